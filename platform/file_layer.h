@@ -1,0 +1,49 @@
+#pragma once
+// The one way the program touches a ledger file. Every record read and write
+// goes through here, so tests can make the Nth write come short or fail and
+// check that no failure is ever reported as success.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace mivra {
+
+class FileHandle {
+public:
+    virtual ~FileHandle() = default;
+    // Reads exactly bytes.size() bytes at offset; false on error or short read.
+    [[nodiscard]] virtual bool ReadAt(std::int64_t offset, std::span<std::byte> bytes) = 0;
+    // Writes all bytes at offset (growing the file, the hole filled with zero
+    // bytes); false when not every byte was written.
+    [[nodiscard]] virtual bool WriteAt(std::int64_t offset, std::span<const std::byte> bytes) = 0;
+    // Flushes written data to the disk; false when the disk did not confirm.
+    [[nodiscard]] virtual bool Sync() = 0;
+    [[nodiscard]] virtual std::optional<std::int64_t> Length() = 0;
+};
+
+enum class OpenMode {
+    Read,       // existing file, read only
+    ReadWrite,  // existing file
+    Create,     // create or truncate, read and write
+};
+
+class FileLayer {
+public:
+    virtual ~FileLayer() = default;
+    // Nothing when the file cannot be opened in that mode.
+    virtual std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) = 0;
+};
+
+// POSIX files; Sync is fsync.
+class DiskFileLayer final : public FileLayer {
+public:
+    std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
+};
+
+// The process-wide disk layer for code that has no layer handed to it.
+FileLayer& DiskFiles();
+
+}  // namespace mivra

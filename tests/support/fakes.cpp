@@ -1,0 +1,85 @@
+#include "support/fakes.h"
+
+#include <algorithm>
+
+namespace mivra::test {
+
+Answer ScriptedUi::ShowMessage(const MessageBox& box) {
+    shown.push_back(box);
+    if (!answers_.empty()) {
+        Answer a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    switch (box.buttons) {
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel: return Answer::Yes;
+        default: return Answer::Ok;
+    }
+}
+
+std::optional<std::string> ScriptedUi::ChooseFile(const FileDialogRequest& request) {
+    dialogs.push_back(request);
+    if (files_.empty()) return std::nullopt;
+    auto next = files_.front();
+    files_.pop_front();
+    return next;
+}
+
+bool RecordingLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+    started.push_back({program, arguments});
+    return start_succeeds;
+}
+
+bool RecordingLauncher::OpenWithDesktop(const std::string& path_or_url) {
+    opened.push_back(path_or_url);
+    return open_succeeds;
+}
+
+std::optional<std::string> RecordingLauncher::FindProgram(const std::string& name) const {
+    if (std::find(installed.begin(), installed.end(), name) != installed.end()) return "/usr/bin/" + name;
+    return std::nullopt;
+}
+
+namespace {
+
+class FaultyHandle final : public FileHandle {
+public:
+    FaultyHandle(std::unique_ptr<FileHandle> inner, FaultyFileLayer& layer)
+        : inner_(std::move(inner)), layer_(layer) {}
+
+    bool ReadAt(std::int64_t offset, std::span<std::byte> bytes) override {
+        return inner_->ReadAt(offset, bytes);
+    }
+    bool WriteAt(std::int64_t offset, std::span<const std::byte> bytes) override {
+        ++layer_.writes;
+        if (layer_.writes == layer_.fail_write_number) {
+            if (layer_.short_bytes) {
+                auto n = std::min(*layer_.short_bytes, bytes.size());
+                (void)inner_->WriteAt(offset, bytes.first(n));
+            }
+            return false;
+        }
+        return inner_->WriteAt(offset, bytes);
+    }
+    bool Sync() override {
+        ++layer_.syncs;
+        return !layer_.fail_sync && inner_->Sync();
+    }
+    std::optional<std::int64_t> Length() override { return inner_->Length(); }
+
+private:
+    std::unique_ptr<FileHandle> inner_;
+    FaultyFileLayer& layer_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileHandle> FaultyFileLayer::Open(const std::string& path, OpenMode mode) {
+    if (!refuse_suffix.empty() && path.ends_with(refuse_suffix)) return nullptr;
+    auto inner = DiskFiles().Open(path, mode);
+    if (!inner) return nullptr;
+    return std::make_unique<FaultyHandle>(std::move(inner), *this);
+}
+
+}  // namespace mivra::test

@@ -1,0 +1,84 @@
+#pragma once
+// Test doubles for the platform seams: the user's answers are scripted in
+// advance and everything the program asked is recorded for exact assertions.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_layer.h"
+#include "platform/services.h"
+
+namespace mivra::test {
+
+class ScriptedUi final : public UserInterface {
+public:
+    // Answers for the coming message boxes, in order; a box with no scripted
+    // answer gets Ok (or Yes for a question, to keep scripts short).
+    void AnswerNext(Answer a) { answers_.push_back(a); }
+    // The next file dialog returns this path; nothing means "cancelled".
+    void ChooseNext(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+
+    Answer ShowMessage(const MessageBox& box) override;
+    std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+
+    std::vector<MessageBox> shown;
+    std::vector<FileDialogRequest> dialogs;
+
+private:
+    std::deque<Answer> answers_;
+    std::deque<std::optional<std::string>> files_;
+};
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(CalendarDate d = {2015, 3, 15}) : date(d) {}
+    CalendarDate Today() const override { return date; }
+    CalendarDate date;
+};
+
+class RecordingLauncher final : public ProgramLauncher {
+public:
+    struct Start {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+    bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool OpenWithDesktop(const std::string& path_or_url) override;
+    std::optional<std::string> FindProgram(const std::string& name) const override;
+
+    bool start_succeeds = true;
+    bool open_succeeds = true;
+    std::vector<std::string> installed;  // names FindProgram finds
+    std::vector<struct Start> started;
+    std::vector<std::string> opened;
+};
+
+class RecordingTerminator final : public Terminator {
+public:
+    void EndNow(int exit_code) override {
+        ended = true;
+        code = exit_code;
+    }
+    bool ended = false;
+    int code = 0;
+};
+
+// The disk, except that the Nth write (counted from 1 over every handle this
+// layer opens) fails, or is cut short after `short_bytes` bytes, and syncs can
+// be made to fail. Opening can be refused for paths ending in `refuse_suffix`.
+class FaultyFileLayer final : public FileLayer {
+public:
+    std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
+
+    int fail_write_number = 0;  // 0: no write fails
+    std::optional<std::size_t> short_bytes;  // write this many bytes of the failing write
+    bool fail_sync = false;
+    std::string refuse_suffix;
+    int writes = 0;
+    int syncs = 0;
+};
+
+}  // namespace mivra::test
