@@ -1,0 +1,144 @@
+#include "platform/qt_services.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
+#include <cstdlib>
+
+namespace mivra {
+
+Answer QtUserInterface::ShowMessage(const MessageBox& box) {
+    QMessageBox mb(parent_);
+    mb.setWindowTitle(ToQString(box.title));
+    mb.setText(ToQString(box.text));
+    switch (box.icon) {
+        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: mb.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
+        case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Choice {
+        QAbstractButton* button;
+        Answer answer;
+    };
+    std::vector<Choice> choices;
+    auto add = [&](const char* text, QMessageBox::ButtonRole role, Answer a) {
+        choices.push_back({mb.addButton(QString::fromUtf8(text), role), a});
+    };
+    switch (box.buttons) {
+        case Buttons::Ok: add("OK", QMessageBox::AcceptRole, Answer::Ok); break;
+        case Buttons::OkCancel:
+            add("OK", QMessageBox::AcceptRole, Answer::Ok);
+            add("Avbryt", QMessageBox::RejectRole, Answer::Cancel);
+            break;
+        case Buttons::YesNo:
+            add("Ja", QMessageBox::YesRole, Answer::Yes);
+            add("Nej", QMessageBox::NoRole, Answer::No);
+            break;
+        case Buttons::YesNoCancel:
+            add("Ja", QMessageBox::YesRole, Answer::Yes);
+            add("Nej", QMessageBox::NoRole, Answer::No);
+            add("Avbryt", QMessageBox::RejectRole, Answer::Cancel);
+            break;
+    }
+    mb.setDefaultButton(qobject_cast<QPushButton*>(choices.front().button));
+    mb.exec();
+    for (const auto& c : choices) {
+        if (mb.clickedButton() == c.button) return c.answer;
+    }
+    // Closed with Escape or the close box: the safe answer.
+    switch (box.buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::YesNo: return Answer::No;
+        default: return Answer::Cancel;
+    }
+}
+
+QString QtFilterFromPairs(const std::string& pairs) {
+    QStringList parts = ToQString(pairs).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        filters << QStringLiteral("%1 (%2)").arg(parts[i].section(" (", 0, 0), patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtUserInterface::ChooseFile(const FileDialogRequest& request) {
+    QFileDialog dialog(parent_, ToQString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    QStringList filters = QtFilterFromPairs(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        int index = std::clamp(request.filter_index, 1, static_cast<int>(filters.size())) - 1;
+        dialog.selectNameFilter(filters[index]);
+    }
+    if (!request.folder.empty()) dialog.setDirectory(ToQString(request.folder));
+    if (request.kind == FileDialogRequest::Kind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    if (!request.proposed_path.empty()) {
+        QFileInfo proposed(ToQString(request.proposed_path));
+        if (proposed.isAbsolute()) dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+}
+
+CalendarDate SystemClock::Today() const {
+    QDate d = QDate::currentDate();
+    return {d.year(), d.month(), d.day()};
+}
+
+bool QtProgramLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+    QStringList args;
+    for (const auto& a : arguments) args << ToQString(a);
+    return QProcess::startDetached(ToQString(program), args);
+}
+
+bool QtProgramLauncher::OpenWithDesktop(const std::string& path_or_url) {
+    QString target = ToQString(path_or_url);
+    QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
+    return QDesktopServices::openUrl(url);
+}
+
+std::optional<std::string> QtProgramLauncher::FindProgram(const std::string& name) const {
+    QString q = ToQString(name);
+    if (q.contains('/')) {
+        QFileInfo info(q);
+        if (info.isFile() && info.isExecutable()) return name;
+        return std::nullopt;
+    }
+    QString found = QStandardPaths::findExecutable(q);
+    if (found.isEmpty()) return std::nullopt;
+    return FromQString(found);
+}
+
+void ProcessTerminator::EndNow(int exit_code) { std::_Exit(exit_code); }
+
+SystemFolderPaths SystemFolders() {
+    SystemFolderPaths f;
+    f.program_folder = FromQString(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    f.documents_folder = FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    f.data_candidate = FromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return f;
+}
+
+}  // namespace mivra

@@ -1,0 +1,56 @@
+#pragma once
+// Qt implementations of the platform seams, used by the real programs.
+
+#include <QString>
+
+#include "platform/services.h"
+
+class QWidget;
+
+namespace mivra {
+
+// Modal QMessageBox with Swedish button texts, parented to `parent` when set.
+class QtUserInterface final : public UserInterface {
+public:
+    explicit QtUserInterface(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    Answer ShowMessage(const MessageBox& box) override;
+    std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+
+private:
+    QWidget* parent_;
+};
+
+class SystemClock final : public Clock {
+public:
+    CalendarDate Today() const override;
+};
+
+class QtProgramLauncher final : public ProgramLauncher {
+public:
+    bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool OpenWithDesktop(const std::string& path_or_url) override;
+    std::optional<std::string> FindProgram(const std::string& name) const override;
+};
+
+// Ends the process at once: the kernel closes open files, no Qt shutdown runs.
+class ProcessTerminator final : public Terminator {
+public:
+    void EndNow(int exit_code) override;
+};
+
+// The Linux homes of the folders the program works in.
+struct SystemFolderPaths {
+    std::string program_folder;    // folder of the running executable
+    std::string documents_folder;  // the user's documents folder (XDG)
+    std::string data_candidate;    // the user's data folder (XDG data home)
+};
+SystemFolderPaths SystemFolders();
+
+// "Bokföringsbok (*.bok)|*.bok|Alla filer (*.*)|*.*" to Qt's ";;" filter list.
+QString QtFilterFromPairs(const std::string& pairs);
+
+inline QString ToQString(const std::string& utf8) { return QString::fromUtf8(utf8); }
+inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
+
+}  // namespace mivra
