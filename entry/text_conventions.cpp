@@ -1,1 +1,236 @@
 #include "entry/text_conventions.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "entry/cp1252.h"
+
+namespace mivra {
+
+namespace {
+
+constexpr std::size_t kAmountColumnWidth = 13;
+constexpr std::size_t kLedgerDateDigits = 6;
+constexpr std::size_t kAccountNumberChars = 4;
+// Four digits and the separating blank come before the name.
+constexpr std::size_t kAccountNamePrefix = 5;
+constexpr std::size_t kDecimals = 2;
+
+constexpr std::size_t kDateLength = 6;
+constexpr std::size_t kYearPos = 0;
+constexpr std::size_t kMonthPos = 2;
+constexpr std::size_t kDayPos = 4;
+constexpr std::size_t kDatePieceLength = 2;
+constexpr std::array<int, 12> kDaysInMonth = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+constexpr std::string_view kDecimalCommaProbe = "100,00+";
+
+bool IsIgnoredInNumber(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The rounded magnitude as integer digits and exactly two decimal digits.
+// Rounding works on the shortest decimal text of the double, so an amount
+// reads back as it was typed: 2.675 is stored as 2.67499999... but its
+// shortest text is "2.675", which rounds to 2,68 as the user expects.
+struct RoundedMagnitude {
+    std::string integer_digits;
+    std::string decimal_digits;
+    bool is_zero = true;
+};
+
+RoundedMagnitude RoundMagnitude(double value) {
+    // Fixed notation keeps exponents out (5.6e-17, 1e+20); the largest double
+    // has 309 integer digits, the smallest about 330 leading decimal places.
+    std::array<char, 400> buffer{};
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                   std::chars_format::fixed);
+    std::string_view text = ec == std::errc{} ? std::string_view(buffer.data(), end - buffer.data())
+                                              : std::string_view("0");
+
+    auto point = text.find('.');
+    std::string integer(text.substr(0, point));
+    std::string fraction =
+        point == std::string_view::npos ? "" : std::string(text.substr(point + 1));
+    bool round_up = fraction.size() > kDecimals && fraction[kDecimals] >= '5';
+    fraction.resize(kDecimals, '0');
+
+    // Carry through the two decimals and the integer digits as one number.
+    std::string digits = integer + fraction;
+    if (round_up) {
+        std::size_t i = digits.size();
+        while (i > 0) {
+            --i;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+            if (i == 0) digits.insert(digits.begin(), '1');
+        }
+    }
+
+    RoundedMagnitude result;
+    result.integer_digits = digits.substr(0, digits.size() - kDecimals);
+    result.decimal_digits = digits.substr(digits.size() - kDecimals);
+    result.is_zero = digits.find_first_not_of('0') == std::string::npos;
+    return result;
+}
+
+// Infinity and NaN never come from typed amounts; they can only come from a
+// damaged file, and must then show as something plainly not an amount.
+std::string NonFiniteText(double value) { return std::isnan(value) ? "nan" : "inf"; }
+
+std::string MagnitudeText(const RoundedMagnitude& rounded) {
+    return rounded.integer_digits + ',' + rounded.decimal_digits;
+}
+
+double PieceNumber(std::string_view text, std::size_t pos) {
+    return LeadingNumber(text.substr(pos, kDatePieceLength));
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) {
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text)
+        if (!IsIgnoredInNumber(c)) compact.push_back(c);
+
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < compact.size() && (compact[pos] == '+' || compact[pos] == '-')) {
+        negative = compact[pos] == '-';
+        ++pos;
+    }
+    std::string integer;
+    while (pos < compact.size() && IsDigit(compact[pos])) integer.push_back(compact[pos++]);
+    std::string fraction;
+    if (pos < compact.size() && compact[pos] == '.') {
+        ++pos;
+        while (pos < compact.size() && IsDigit(compact[pos])) fraction.push_back(compact[pos++]);
+    }
+    if (integer.empty() && fraction.empty()) return 0.0;
+
+    // A canonical form that from_chars reads the same everywhere ("5." and ".5"
+    // are not forms every reader accepts).
+    std::string canonical =
+        (integer.empty() ? "0" : integer) + '.' + (fraction.empty() ? "0" : fraction);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value,
+                                     std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large becomes infinity, which every amount limit refuses; too
+        // small is zero.
+        bool too_large = integer.find_first_not_of('0') != std::string::npos;
+        value = too_large ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (ec != std::errc{}) {
+        value = 0.0;
+    }
+    (void)ptr;
+    return negative ? -value : value;
+}
+
+double ParseAmount(std::string_view text) {
+    if (Trim(text).empty()) return 0.0;
+    std::string with_periods(text);
+    for (char& c : with_periods)
+        if (c == ',') c = '.';
+    return LeadingNumber(with_periods);
+}
+
+double ParseSignedAmount(std::string_view text) {
+    if (Trim(text).empty()) return 0.0;
+    // Only the very last character decides: "125,00- " is a debit.
+    if (text.back() == '-') return -ParseAmount(text);
+    return ParseAmount(text);
+}
+
+std::string FormatMagnitude(double value) {
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    return MagnitudeText(RoundMagnitude(value));
+}
+
+std::string FormatDecimal(double value) {
+    if (!std::isfinite(value)) return (value < 0 ? "-" : "") + NonFiniteText(value);
+    RoundedMagnitude rounded = RoundMagnitude(value);
+    std::string text = MagnitudeText(rounded);
+    if (value < 0 && !rounded.is_zero) text.insert(text.begin(), '-');
+    return text;
+}
+
+std::string FormatSignedAmount(double value, std::string_view picture) {
+    // The pictures differ only in optional digit places, which neither pad nor
+    // cut, so the text does not depend on which one the caller names.
+    (void)picture;
+    if (!std::isfinite(value)) return NonFiniteText(value) + (value < 0 ? '-' : '+');
+    RoundedMagnitude rounded = RoundMagnitude(value);
+    char sign = rounded.is_zero ? ' ' : (value < 0 ? '-' : '+');
+    return MagnitudeText(rounded) + sign;
+}
+
+std::string FormatAmountColumn(double value) {
+    std::string text = FormatDecimal(value);
+    if (text.size() < kAmountColumnWidth) text.insert(0, kAmountColumnWidth - text.size(), ' ');
+    return text;
+}
+
+std::string FormatLedgerDate(std::int32_t date) {
+    std::int64_t magnitude = date < 0 ? -static_cast<std::int64_t>(date) : date;
+    std::array<char, 24> buffer{};
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
+    (void)ec;  // 24 characters hold any 64-bit integer
+    std::string digits(buffer.data(), end);
+    if (digits.size() < kLedgerDateDigits) digits.insert(0, kLedgerDateDigits - digits.size(), '0');
+    return date < 0 ? '-' + digits : digits;
+}
+
+bool CheckDate(std::string_view text) {
+    if (text.size() != kDateLength) return false;
+
+    double year = PieceNumber(text, kYearPos);
+    if (year < 0) return false;
+
+    double month = PieceNumber(text, kMonthPos);
+    if (month < 1 || month > 12) return false;
+
+    if (text.substr(kMonthPos, kDatePieceLength) == "02" &&
+        text.substr(kDayPos, kDatePieceLength) == "29" && std::fmod(year, 4.0) != 0.0)
+        return false;
+
+    double day = PieceNumber(text, kDayPos);
+    // Two characters give whole months (a fraction needs the period); the cast
+    // therefore picks the month itself.
+    int days_in_month = kDaysInMonth[static_cast<std::size_t>(month) - 1];
+    return day >= 1 && day <= days_in_month;
+}
+
+bool CheckDecimalComma() {
+    std::string written = FormatSignedAmount(ParseSignedAmount(kDecimalCommaProbe), kEntryPicture);
+    return Trim(written) == kDecimalCommaProbe;
+}
+
+AccountField SplitAccountField(std::string_view text) {
+    AccountField field;
+    field.number =
+        static_cast<int>(std::lround(LeadingNumber(text.substr(0, kAccountNumberChars))));
+    std::string_view trimmed = Trim(text);
+    if (trimmed.size() > kAccountNamePrefix)
+        field.name = UpperCp1252(trimmed.substr(kAccountNamePrefix));
+    return field;
+}
+
+std::string AccountFieldText(int number, std::string_view stored_name) {
+    std::array<char, 16> buffer{};
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+    (void)ec;  // 16 characters hold any int
+    std::string text(buffer.data(), end);
+    text += ' ';
+    text += TrimRight(stored_name);
+    return text;
+}
+
+}  // namespace mivra

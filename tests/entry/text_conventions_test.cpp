@@ -1,0 +1,177 @@
+#include "entry/text_conventions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace mivra {
+namespace {
+
+struct NumberCase {
+    const char* text;
+    double expected;
+};
+
+TEST(LeadingNumber, ReadsTheNumberTheTextStartsWith) {
+    const NumberCase cases[] = {
+        {"125", 125},      {"125.00-", 125}, {"12.3.4", 12.3}, {"-125", -125},
+        {"+7", 7},         {".5", 0.5},      {"5.", 5},        {"1 234.5", 1234.5},
+        {"\t1\n2 3", 123}, {"- 4", -4},      {"abc", 0},       {"", 0},
+        {"-", 0},          {".", 0},         {"12,5", 12},     {"0019", 19},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.expected) << c.text;
+}
+
+TEST(LeadingNumber, TooManyDigitsNeitherCrashNorTurnIntoNan) {
+    const std::string huge(400, '9');
+    EXPECT_TRUE(std::isinf(LeadingNumber(huge)));
+    EXPECT_EQ(LeadingNumber("0." + std::string(400, '0') + "1"), 0.0);
+}
+
+TEST(ParseAmount, GivesTheMagnitudeWithCommasAsPeriods) {
+    const NumberCase cases[] = {
+        {"125,00-", 125}, {"100,00+", 100}, {"1,5", 1.5}, {"12,3,4", 12.3},
+        {"-125", -125},   {"   ", 0},       {"", 0},      {"1.5", 1.5},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseAmount(c.text), c.expected) << c.text;
+}
+
+TEST(ParseSignedAmount, OnlyTheVeryLastCharacterMakesACredit) {
+    const NumberCase cases[] = {
+        {"125,00-", -125}, {"100,00+", 100},       {"125", 125},
+        {"1,5", 1.5},      {"12,3,4", 12.3},       {"", 0},
+        {"    ", 0},       {"-125", -125},         {"125,00- ", 125},
+        {"0,00 ", 0},      {"1 234,50-", -1234.5},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ParseSignedAmount(c.text), c.expected) << '"' << c.text << '"';
+}
+
+struct FormatCase {
+    double value;
+    const char* expected;
+};
+
+TEST(FormatSignedAmount, WritesTrailingSignAndBlankForZero) {
+    const FormatCase cases[] = {
+        {-125, "125,00-"},
+        {100, "100,00+"},
+        {0, "0,00 "},
+        {-0.0, "0,00 "},
+        {-0.004, "0,00 "},
+        {0.004, "0,00 "},
+        {5.6e-17, "0,00 "},
+        {-5.6e-17, "0,00 "},
+        {0.005, "0,01+"},
+        {-0.005, "0,01-"},
+        {0.5, "0,50+"},
+        {1234567.891, "1234567,89+"},
+        {123456789, "123456789,00+"},
+        {-99999999.99, "99999999,99-"},
+        {1e20, "100000000000000000000,00+"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatSignedAmount(c.value), c.expected) << c.value;
+}
+
+TEST(FormatSignedAmount, PicturesGiveTheSameText) {
+    for (double value : {-1234.5, 0.0, 123456789.0}) {
+        EXPECT_EQ(FormatSignedAmount(value, kBalancePicture), FormatSignedAmount(value));
+        EXPECT_EQ(FormatSignedAmount(value, kColumnPicture), FormatSignedAmount(value));
+    }
+}
+
+// The shortest decimal text of the double is what gets rounded, so amounts
+// round as typed even where the binary value lies just below the half.
+TEST(FormatMagnitude, RoundsHalfAwayFromZeroAsTyped) {
+    const FormatCase cases[] = {
+        {2.675, "2,68"},    {1.005, "1,01"},     {0.125, "0,13"},     {-0.125, "0,13"},
+        {2.665, "2,67"},    {0.994, "0,99"},     {0.995, "1,00"},     {9.999, "10,00"},
+        {99.995, "100,00"}, {1234.5, "1234,50"}, {0.1 + 0.2, "0,30"}, {1e-300, "0,00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatMagnitude(c.value), c.expected) << c.value;
+}
+
+TEST(FormatDecimal, LeadingMinusOnlyWhenNotZeroAfterRounding) {
+    const FormatCase cases[] = {
+        {-1234.5, "-1234,50"}, {1234.5, "1234,50"}, {-0.0, "0,00"},
+        {-0.004, "0,00"},      {-5.6e-17, "0,00"},  {-0.005, "-0,01"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDecimal(c.value), c.expected) << c.value;
+}
+
+TEST(FormatAmountColumn, RightAlignsInThirteenCharacters) {
+    const FormatCase cases[] = {
+        {1234.5, "      1234,50"},           {-999999999.99, "-999999999,99"},
+        {999999999.99, " 999999999,99"},     {0, "         0,00"},
+        {-0.001, "         0,00"},           {-1234.5, "     -1234,50"},
+        {-12345678901.0, "-12345678901,00"},  // beyond the balance limit: longer, not cut
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatAmountColumn(c.value), c.expected) << c.value;
+}
+
+TEST(FormatAmounts, NonFiniteValuesDoNotLookLikeAmounts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FormatSignedAmount(-inf), "inf-");
+    EXPECT_EQ(FormatAmountColumn(std::nan("")), "          nan");
+}
+
+TEST(FormatLedgerDate, PadsToSixDigits) {
+    EXPECT_EQ(FormatLedgerDate(50301), "050301");
+    EXPECT_EQ(FormatLedgerDate(10101), "010101");
+    EXPECT_EQ(FormatLedgerDate(991231), "991231");
+    EXPECT_EQ(FormatLedgerDate(0), "000000");
+    EXPECT_EQ(FormatLedgerDate(1234567), "1234567");
+}
+
+TEST(CheckDate, AcceptsOnlyRealDates) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"000229", true},  {"040229", true},   {"010229", false}, {"990229", false},
+        {"991231", true},  {"050301", true},   {"010228", true},  {"010431", false},
+        {"010430", true},  {"011301", false},  {"010001", false}, {"010100", false},
+        {"01011", false},  {"0101011", false}, {"", false},       {"-10101", false},
+        {"abcdef", false}, {"010132", false},  {"0112 1", true},  {"01 101", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckDate(c.text), c.valid) << c.text;
+}
+
+TEST(CheckDecimalComma, AlwaysPassesWhateverTheLocale) { EXPECT_TRUE(CheckDecimalComma()); }
+
+TEST(SplitAccountField, SplitsNumberAndUpperCaseName) {
+    struct Case {
+        const char* text;
+        int number;
+        const char* name;
+    } cases[] = {
+        {"1920 bank", 1920, "BANK"},
+        {"6900 \xD6VR KOSTNADER", 6900, "\xD6VR KOSTNADER"},
+        {"1920  BANK", 1920, " BANK"},
+        {"1920 kassa  ", 1920, "KASSA"},
+        {"1920", 1920, ""},
+        {"0999 x", 999, "X"},  // callers refuse numbers below 1000
+        {"", 0, ""},
+        {"1.5 a", 2, ""},
+        {"bank", 0, ""},
+        {"1920 \xE5\xE4\xF6", 1920, "\xC5\xC4\xD6"},
+    };
+    for (const auto& c : cases) {
+        AccountField field = SplitAccountField(c.text);
+        EXPECT_EQ(field.number, c.number) << c.text;
+        EXPECT_EQ(field.name, c.name) << c.text;
+    }
+}
+
+TEST(AccountFieldText, JoinsNumberAndStoredNameWithoutTrailingBlanks) {
+    EXPECT_EQ(AccountFieldText(1920, "BANK         "), "1920 BANK");
+    EXPECT_EQ(AccountFieldText(6900, "\xD6VR KOSTNADER"), "6900 \xD6VR KOSTNADER");
+    AccountField back = SplitAccountField(AccountFieldText(3010, "F\xD6RS\xC4LJNING  "));
+    EXPECT_EQ(back.number, 3010);
+    EXPECT_EQ(back.name, "F\xD6RS\xC4LJNING");
+}
+
+}  // namespace
+}  // namespace mivra
