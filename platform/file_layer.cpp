@@ -41,6 +41,10 @@ public:
 
     bool Sync() override { return ::fsync(fd_) == 0; }
 
+    bool Truncate(std::int64_t length) override {
+        return ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+    }
+
     std::optional<std::int64_t> Length() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return std::nullopt;

@@ -22,6 +22,9 @@ public:
     // Flushes written data to the disk; false when the disk did not confirm.
     [[nodiscard]] virtual bool Sync() = 0;
     [[nodiscard]] virtual std::optional<std::int64_t> Length() = 0;
+    // Cuts the file to `length` bytes; only used to drop a torn voucher after
+    // a copy of the whole file has been kept.
+    [[nodiscard]] virtual bool Truncate(std::int64_t length) = 0;
 };
 
 enum class OpenMode {

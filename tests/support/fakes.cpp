@@ -67,6 +67,7 @@ public:
         return !layer_.fail_sync && inner_->Sync();
     }
     std::optional<std::int64_t> Length() override { return inner_->Length(); }
+    bool Truncate(std::int64_t length) override { return inner_->Truncate(length); }
 
 private:
     std::unique_ptr<FileHandle> inner_;

@@ -1,0 +1,119 @@
+#include "ledger/create_ledger.h"
+
+#include <cstring>
+
+#include "entry/cp1252.h"
+
+namespace mivra {
+namespace {
+
+Failure CreateFailure() {
+    return FatalFailure("Felmeddelande",
+                        "Det gick inte att öppna en ny bokföringsbok. Av säkerhetsskäl avslutas nu Mivra.");
+}
+
+template <std::size_t N>
+void Put(std::vector<std::byte>& image, std::int64_t offset, const std::array<std::byte, N>& bytes) {
+    std::memcpy(image.data() + offset, bytes.data(), N);
+}
+
+}  // namespace
+
+const std::vector<std::pair<int, std::string>>& StarterChart() {
+    static const std::vector<std::pair<int, std::string>> chart = {
+        {1000, "IM ANL.TILLG"},   {1110, "BYGGNADER"},       {1130, "MARK"},
+        {1150, "MARKANL"},        {1220, "INVENTARIER"},     {1300, "\xD6VR ANL.TILLG"},
+        {1400, "VARULAGER"},      {1500, "KUNDFORDR"},       {1600, "\xD6VR FORDR"},
+        {1910, "KASSA"},          {1920, "BANK"},            {2010, "EGET KAPITAL"},
+        {2050, "AVS EXP.FOND"},   {2060, "ERS\xC4TTN.FOND"}, {2070, "SKOGSKONTO"},
+        {2080, "PER.FONDER"},     {2330, "CHECKR.KREDIT"},   {2390, "\xD6VR L\xC5NESKULD"},
+        {2440, "LEV.SKULDER"},    {2510, "SKATTESKULD"},     {2610, "UTG\xC5" "ENDE MOMS"},
+        {2620, "UTG MOMS RED1"},  {2630, "UTG MOMS RED2"},   {2640, "ING\xC5" "ENDE MOMS"},
+        {2650, "MOMSREDOVISN"},   {2900, "\xD6VR SKULDER"},  {3000, "INT\xC4KTER"},
+        {3100, "MOMSFRIA INT"},   {3200, "BIL & BOSTAD"},    {3740, "\xD6RESUTJ\xC4MNING"},
+        {4000, "INK\xD6P"},       {6900, "\xD6VR KOSTNADER"}, {7000, "PERSONALKOSTN"},
+        {7700, "NEDSKRIVNING"},   {7810, "AVS IMMAT"},       {7820, "AVS FASTIGHET"},
+        {7830, "AVS INVENT"},     {8310, "R\xC4NTEINT\xC4KT"}, {8410, "R\xC4NTEKOSTNAD"},
+    };
+    return chart;
+}
+
+std::string PracticeLedgerPath(const std::string& documents_folder) {
+    return documents_folder + "/" + kPracticeLedgerName;
+}
+
+Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string& path,
+                                    CreateOptions options) {
+    std::string p(Trim(path));
+    std::string f(Trim(ctx.program_folder));
+    if (!f.empty() && p.size() >= f.size() && p.compare(0, f.size(), f) == 0) {
+        return FatalFailure("Varningsmeddelande",
+                            "Bokföringsboken bör inte sparas i samma mapp som programmet. Spara "
+                            "helst bokföringsboken i mappen Mina dokument. Av säkerhetsskäl "
+                            "avslutas nu programmet.");
+    }
+
+    const bool practice = path == PracticeLedgerPath(ctx.documents_folder);
+    if (options.interactive && practice) {
+        ctx.ui.ShowMessage({"Meddelande",
+                            "Mivra skapar nu i mappen Dokument en ny bokföringsbok med namnet "
+                            "Övningsbokföring.bok som Du kan öva bokföring i. Du kan själv skapa nya "
+                            "bokföringsböcker genom att välja Öppna ny bokföring... under Arkiv i menyn.",
+                            Icon::Information, Buttons::Ok});
+    }
+
+    CreatedLedger created;
+    int yy = ctx.today.year % 100;
+    created.ledger_year = std::to_string(ctx.today.year);
+    created.properties.business_name = PadField(kSampleBusinessName, kBusinessNameWidth);
+    created.properties.fiscal_start = yy * 10000 + 101;
+    created.properties.fiscal_end = yy * 10000 + 1231;
+    created.accounts.at(kSettingsSlot).balance = 1;  // chart_flag: EU-BAS
+
+    // The whole file as it must be on disk; the gaps stay zero bytes.
+    std::vector<std::byte> image(static_cast<std::size_t>(kEmptyLedgerLength));
+    for (int n = kFirstAccount; n <= kSettingsSlot; ++n) {
+        Put(image, AccountOffset(n), EncodeAccount(created.accounts.at(n)));
+    }
+    Put(image, RecordOffset(kHeaderView, kHeaderRecord), EncodeHeader(created.header));
+    Put(image, RecordOffset(kHeaderView, kPropertiesRecord), EncodeProperties(created.properties));
+    Put(image, RecordOffset(kVoucherView, kLastCopyPathRecord),
+        EncodeText127(std::string(kLastCopyPathWidth, ' ')));
+    for (int i = 0; i < kQuickPostingCount; ++i) {
+        Put(image, QuickPostingOffset(QuickPostingLetter(i)), EncodeVoucher(QuickPosting{}));
+    }
+
+    auto file = ctx.files.Open(path, OpenMode::Create);
+    if (!file || !file->WriteAt(0, image) || !file->Sync()) return CreateFailure();
+
+    bool fill_chart = options.starter_chart;
+    if (options.interactive) {
+        fill_chart = practice &&
+                     ctx.ui.ShowMessage(
+                         {"Skapa konton",
+                          "Vill Du att Mivra skapar en liten kontoplan med konton enligt senaste "
+                          "BAS-kontoplanen? Om Du använder BAS 96 eller tidigare eller om Du själv "
+                          "vill skapa kontoplanen efterhand som Du bokför ska Du klicka på Nej. Du "
+                          "kan alltid lägga till nya konton efterhand som Du bokför även om Du låter "
+                          "Mivra skapa konton nu.",
+                          Icon::Question, Buttons::YesNo}) == Answer::Yes;
+    }
+    if (fill_chart) {
+        for (const auto& [number, name] : StarterChart()) {
+            AccountRecord& rec = created.accounts.at(number);
+            rec.name = PadField(name, kAccountNameWidth);
+            if (!file->WriteAt(AccountOffset(number), EncodeAccount(rec))) return CreateFailure();
+        }
+        if (!file->Sync()) return CreateFailure();
+        if (options.interactive) {
+            ctx.ui.ShowMessage({"Meddelande",
+                                "Kontolistan visas i ett fönster om Du väljer den från Dagbok i "
+                                "menyn. Du kan ha fönstret öppet då Du bokför ifall Du inte kommer "
+                                "ihåg kontonumren.",
+                                Icon::Information, Buttons::Ok});
+        }
+    }
+    return created;
+}
+
+}  // namespace mivra

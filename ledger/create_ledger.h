@@ -1,0 +1,51 @@
+#pragma once
+// Writing a complete, empty ledger for the current calendar year, and the
+// small starter chart offered for the practice ledger.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "platform/outcome.h"
+#include "platform/services.h"
+
+namespace mivra {
+
+// The 39 accounts of the starter chart, names in Windows-1252.
+const std::vector<std::pair<int, std::string>>& StarterChart();
+
+inline constexpr const char* kPracticeLedgerName = "Övningsbokföring.bok";  // UTF-8 file name
+inline constexpr const char* kSampleBusinessName = "G\xC5RDSBUTIKERNAS F\xD6RENING";
+
+std::string PracticeLedgerPath(const std::string& documents_folder);
+
+struct CreateContext {
+    FileLayer& files;
+    UserInterface& ui;
+    std::string program_folder;
+    std::string documents_folder;
+    CalendarDate today;
+};
+
+struct CreateOptions {
+    // Interactive: the practice-ledger notice and the starter-chart question
+    // are asked through the UI. Otherwise nothing is asked and
+    // `starter_chart` decides.
+    bool interactive = true;
+    bool starter_chart = false;
+};
+
+struct CreatedLedger {
+    std::string ledger_year;
+    LedgerHeader header;
+    LedgerProperties properties;
+    AccountTable accounts;
+};
+
+// Fails (fatally) for a path inside the program folder and for any write
+// error; the file is complete and synced when it succeeds.
+[[nodiscard]] Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string& path,
+                                                  CreateOptions options = {});
+
+}  // namespace mivra

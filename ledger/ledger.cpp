@@ -1,0 +1,92 @@
+#include "ledger/ledger.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace mivra {
+namespace {
+
+template <std::size_t N>
+bool ReadRecord(FileHandle* f, std::int64_t offset, std::array<std::byte, N>& out) {
+    return f && f->ReadAt(offset, out);
+}
+
+template <std::size_t N>
+bool WriteRecord(FileHandle* f, std::int64_t offset, const std::array<std::byte, N>& bytes) {
+    return f && f->WriteAt(offset, bytes);
+}
+
+}  // namespace
+
+std::string Ledger::ChartType() const { return IsEuBas() ? "EU-BAS" : "BAS"; }
+
+bool Ledger::ReadVoucher(int voucher_no, VoucherRecord& out) {
+    VoucherBytes b;
+    if (!ReadRecord(file_.get(), VoucherOffset(voucher_no), b)) return false;
+    out = DecodeVoucher(b);
+    return true;
+}
+
+bool Ledger::ForEachVoucher(int first, int last,
+                            const std::function<void(int, const VoucherRecord&)>& visit) {
+    constexpr int kBlock = 1024;
+    std::vector<std::byte> buffer;
+    for (int start = first; start <= last; start += kBlock) {
+        int count = std::min(kBlock, last - start + 1);
+        buffer.resize(static_cast<std::size_t>(count) * kVoucherView);
+        if (!file_ || !file_->ReadAt(VoucherOffset(start), buffer)) return false;
+        for (int i = 0; i < count; ++i) {
+            std::span<const std::byte, kVoucherView> rec(buffer.data() + i * kVoucherView, kVoucherView);
+            visit(start + i, DecodeVoucher(rec));
+        }
+    }
+    return true;
+}
+
+bool Ledger::WriteAccount(int number) {
+    return WriteRecord(file_.get(), AccountOffset(number), EncodeAccount(accounts.at(number)));
+}
+
+bool Ledger::WriteVoucher(int voucher_no, const VoucherRecord& v) {
+    return WriteRecord(file_.get(), VoucherOffset(voucher_no), EncodeVoucher(v));
+}
+
+bool Ledger::ReadQuickPosting(char letter, QuickPosting& out) {
+    VoucherBytes b;
+    if (!ReadRecord(file_.get(), QuickPostingOffset(letter), b)) return false;
+    out = DecodeVoucher(b);
+    return true;
+}
+
+bool Ledger::WriteQuickPosting(char letter, const QuickPosting& q) {
+    return WriteRecord(file_.get(), QuickPostingOffset(letter), EncodeVoucher(q));
+}
+
+bool Ledger::WriteHeader() {
+    return WriteRecord(file_.get(), RecordOffset(kHeaderView, kHeaderRecord), EncodeHeader(header));
+}
+
+bool Ledger::WriteProperties() {
+    return WriteRecord(file_.get(), RecordOffset(kHeaderView, kPropertiesRecord),
+                       EncodeProperties(properties));
+}
+
+bool Ledger::WriteLastCopyPath() {
+    return WriteRecord(file_.get(), RecordOffset(kVoucherView, kLastCopyPathRecord),
+                       EncodeText127(last_copy_path));
+}
+
+bool Ledger::Sync() { return file_ && file_->Sync(); }
+
+bool Ledger::Reopen(FileLayer& files, OpenMode mode) {
+    file_ = files.Open(ledger_path, mode);
+    return file_ != nullptr;
+}
+
+std::string LedgerYear(std::int32_t fiscal_start) {
+    std::string digits = std::to_string(fiscal_start);
+    if (digits.starts_with("99")) return "1999";
+    return std::to_string(static_cast<long long>(fiscal_start) + 20000000).substr(0, 4);
+}
+
+}  // namespace mivra

@@ -1,0 +1,84 @@
+#pragma once
+// The open ledger: the in-memory state the main window works on (header,
+// properties, account table, copy path, quick-posting names, voucher numbers)
+// and the file it stays open on. Vouchers are not kept in memory; readers
+// fetch them from the file.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ledger/records.h"
+#include "platform/file_layer.h"
+
+namespace mivra {
+
+class AccountTable {
+public:
+    AccountRecord& at(int number) { return slots_[static_cast<std::size_t>(number - kFirstAccount)]; }
+    const AccountRecord& at(int number) const {
+        return slots_[static_cast<std::size_t>(number - kFirstAccount)];
+    }
+    static bool IsAccount(int number) { return number >= kFirstAccount && number <= kLastAccount; }
+    double chart_flag() const { return at(kSettingsSlot).balance; }
+
+private:
+    std::array<AccountRecord, kSlotCount> slots_;
+};
+
+inline constexpr int kQuickPostingCount = 10;
+constexpr char QuickPostingLetter(int index) { return static_cast<char>('A' + index); }
+
+class Ledger {
+public:
+    Ledger() = default;
+    Ledger(std::string path, std::unique_ptr<FileHandle> file)
+        : ledger_path(std::move(path)), file_(std::move(file)) {}
+
+    std::string ledger_path;
+    LedgerHeader header;
+    LedgerProperties properties;
+    AccountTable accounts;
+    std::string last_copy_path = std::string(kLastCopyPathWidth, ' ');
+    std::array<std::string, kQuickPostingCount> quick_posting_names;  // 23 bytes as stored
+    int next_voucher_no = 1;
+    int first_new_voucher_no = 1;
+    std::string ledger_year;
+
+    // "EU-BAS" or "BAS" from the settings slot's chart flag.
+    std::string ChartType() const;
+    bool IsEuBas() const { return mivra::IsEuBas(accounts.chart_flag()); }
+    int voucher_count() const { return next_voucher_no - 1; }
+
+    // Record access on the open file. Every write replaces exactly its record;
+    // callers Sync() before they report the operation done.
+    [[nodiscard]] bool ReadVoucher(int voucher_no, VoucherRecord& out);
+    // Reads vouchers first..last in order, in large blocks, calling visit for
+    // each; stops and returns false at the first read failure.
+    [[nodiscard]] bool ForEachVoucher(int first, int last,
+                                      const std::function<void(int, const VoucherRecord&)>& visit);
+    [[nodiscard]] bool WriteAccount(int number);
+    [[nodiscard]] bool WriteVoucher(int voucher_no, const VoucherRecord& v);
+    [[nodiscard]] bool ReadQuickPosting(char letter, QuickPosting& out);
+    [[nodiscard]] bool WriteQuickPosting(char letter, const QuickPosting& q);
+    [[nodiscard]] bool WriteHeader();
+    [[nodiscard]] bool WriteProperties();
+    [[nodiscard]] bool WriteLastCopyPath();
+    [[nodiscard]] bool Sync();
+
+    bool is_open() const { return file_ != nullptr; }
+    FileHandle* file() { return file_.get(); }
+    // Lets go of the file (before it is copied); Reopen takes it up again.
+    void Close() { file_.reset(); }
+    [[nodiscard]] bool Reopen(FileLayer& files, OpenMode mode = OpenMode::ReadWrite);
+
+private:
+    std::unique_ptr<FileHandle> file_;
+};
+
+// The ledger year text of a fiscal start: 99xxxx is "1999", else 20YY.
+std::string LedgerYear(std::int32_t fiscal_start);
+
+}  // namespace mivra

@@ -1,0 +1,209 @@
+#include "ledger/open_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fakes.h"
+#include "support/ledger_fixture.h"
+#include "support/temp_dir.h"
+#include "entry/cp1252.h"
+
+namespace mivra {
+namespace {
+
+using test::RawLedger;
+using test::RawVoucher;
+
+class OpenLedgerTest : public ::testing::Test {
+protected:
+    Outcome<OpenedLedger> Open(const RawLedger& raw, OpenOptions options = {}) {
+        raw.Save(path);
+        return OpenLedger(DiskFiles(), path, options);
+    }
+    test::TempDir dir;
+    std::string path = dir.File("bok.bok");
+};
+
+TEST_F(OpenLedgerTest, ReadsEveryRegionOfALedgerWrittenToTheFormat) {
+    RawLedger raw;
+    raw.SetProperties("GR\xD6NSAKSBODEN", 50101, 51231);
+    raw.SetAccount(1000, "IM ANL.TILLG", 10, 10);
+    raw.SetAccount(1920, "BANK", 500, 375);
+    raw.SetAccount(9999, "SISTA", 0, 0);
+    raw.SetQuickPostingText('C', "HYRA");
+    raw.SetChartFlag(0.5);
+    raw.AddVoucher({50102, "KONTANT", {{1920, -125}, {6900, 125}}, {}});
+    auto opened = Open(raw);
+    ASSERT_TRUE(opened);
+    const Ledger& l = opened->ledger;
+    EXPECT_EQ(l.properties.business_name, PadField("GR\xD6NSAKSBODEN", 40));
+    EXPECT_EQ(l.properties.fiscal_start, 50101);
+    EXPECT_EQ(l.properties.fiscal_end, 51231);
+    EXPECT_EQ(l.accounts.at(1000).name, "IM ANL.TILLG ");
+    EXPECT_EQ(l.accounts.at(9999).name, "SISTA        ");
+    EXPECT_EQ(l.accounts.at(1920).balance, 375);
+    EXPECT_EQ(l.quick_posting_names[2], PadField("HYRA", 23));
+    EXPECT_EQ(l.ChartType(), "BAS");  // 0.5 is not above 0.5
+    EXPECT_EQ(l.next_voucher_no, 2);
+    EXPECT_EQ(l.first_new_voucher_no, 2);
+    EXPECT_EQ(l.ledger_year, "2005");
+    EXPECT_FALSE(opened->torn_tail);
+}
+
+TEST_F(OpenLedgerTest, VoucherNumberFollowsTheFileLength) {
+    struct Case {
+        int vouchers;
+        std::int64_t length;
+    } cases[] = {{0, 290000}, {1, 290957}, {3, 291211}, {10, 292100}};
+    for (const auto& c : cases) {
+        RawLedger raw;
+        for (int i = 0; i < c.vouchers; ++i) raw.AddVoucher({150101, "V", {}, {}});
+        ASSERT_EQ(static_cast<std::int64_t>(raw.bytes().size()), c.length);
+        EXPECT_EQ(NextVoucherNoFromLength(c.length), c.vouchers + 1);
+        auto opened = Open(raw);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->ledger.next_voucher_no, c.vouchers + 1) << c.length;
+    }
+}
+
+TEST_F(OpenLedgerTest, LedgerYearFollowsTheNinetyNineRule) {
+    struct Case {
+        std::int32_t start;
+        const char* year;
+    } cases[] = {{150101, "2015"}, {50701, "2005"}, {101, "2000"}, {990101, "1999"}};
+    for (const auto& c : cases) EXPECT_EQ(LedgerYear(c.start), c.year) << c.start;
+}
+
+TEST_F(OpenLedgerTest, RebuildNamesUnknownAccountsAndRepairsSignedDifferences) {
+    RawLedger raw;
+    raw.SetAccount(1920, "BANK", 0, -100);       // the vouchers give +100: wrong sign
+    raw.SetAccount(3000, "INT\xC4KTER", 0, -100.002);  // off by 0.002
+    raw.SetAccount(1910, "KASSA", 50, 49.9995);  // off by 0.0005: left alone
+    raw.AddVoucher({150105, "F\xD6RS\xC4LJNING", {{1920, 100}, {3000, -100}}, {}});
+    raw.AddVoucher({150106, "OK\xC4ND", {{4010, 30}, {1920, -30}}, {0, 3}});
+    raw.AddVoucher({150107, "KASSA", {{1910, 0}}, {}});
+    raw.Save(path);
+
+    auto read_only = OpenLedger(DiskFiles(), path, {.read_only = true});
+    ASSERT_TRUE(read_only);
+    EXPECT_TRUE(test::ReadAll(path) == raw.bytes()) << "read-only open must not write";
+
+    auto opened = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(opened);
+    const Ledger& l = opened->ledger;
+    EXPECT_EQ(l.accounts.at(4010).name, "?            ");
+    EXPECT_EQ(l.accounts.at(4010).balance, 30);
+    EXPECT_DOUBLE_EQ(l.accounts.at(1920).balance, 70);
+    EXPECT_DOUBLE_EQ(l.accounts.at(3000).balance, -100);
+    EXPECT_DOUBLE_EQ(l.accounts.at(1910).balance, 49.9995);
+    ASSERT_EQ(opened->repairs.size(), 4u);
+    EXPECT_EQ(opened->repairs[0].kind, BalanceRepair::Kind::Named);
+    EXPECT_EQ(opened->repairs[0].account, 4010);
+    EXPECT_EQ(read_only->repairs.size(), 4u);
+
+    // The repairs are on disk: a second open finds nothing to do.
+    auto again = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->repairs.empty());
+}
+
+TEST_F(OpenLedgerTest, RefusesFilesThatAreNotLedgers) {
+    test::WriteAll(path, "Mivra bokf");  // shorter than the identification
+    auto short_file = OpenLedger(DiskFiles(), path);
+    ASSERT_FALSE(short_file);
+    EXPECT_EQ(short_file.failure().message.title, "Varning");
+    EXPECT_EQ(short_file.failure().message.icon, Icon::Critical);
+    EXPECT_TRUE(short_file.failure().fatal);
+
+    test::WriteAll(path, std::string(300000, 'x'));
+    EXPECT_EQ(OpenLedger(DiskFiles(), path).failure().message.text,
+              "Filen Du försöker öppna har ej skapats av Mivra. Av säkerhetsskäl avbryts "
+              "programkörningen.");
+
+    auto missing = OpenLedger(DiskFiles(), dir.File("saknas.bok"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().message.title, "Felmeddelande");
+    EXPECT_TRUE(missing.failure().fatal);
+}
+
+TEST_F(OpenLedgerTest, ShortLedgerAndForeignAccountNumbersFailToOpen) {
+    RawLedger raw;
+    test::WriteAll(path, raw.bytes().substr(0, 5000));  // identification passes, accounts missing
+    EXPECT_EQ(OpenLedger(DiskFiles(), path).failure().message.title, "Felmeddelande");
+
+    raw.AddVoucher({150101, "FEL", {{123, 5}, {1920, -5}}, {}});
+    EXPECT_EQ(Open(raw).failure().message.title, "Felmeddelande");
+}
+
+TEST_F(OpenLedgerTest, TornVoucherIsCutAfterKeepingACopy) {
+    RawLedger raw;
+    raw.SetAccount(1920, "BANK", 0, 30);
+    raw.SetAccount(3000, "INT\xC4KTER", 0, -30);
+    raw.AddVoucher({150101, "ETT", {{1920, 10}, {3000, -10}}, {}});
+    raw.AddVoucher({150102, "TV\xC5", {{1920, 20}, {3000, -20}}, {}});
+    std::string torn = raw.bytes() + std::string(60, '\x01');  // a third voucher cut short
+    test::WriteAll(path, torn);
+
+    auto ro = OpenLedger(DiskFiles(), path, {.read_only = true});
+    ASSERT_TRUE(ro);
+    ASSERT_TRUE(ro->torn_tail);
+    EXPECT_EQ(ro->ledger.next_voucher_no, 3);
+    EXPECT_TRUE(test::ReadAll(path) == torn);
+
+    auto opened = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->torn_tail);
+    EXPECT_EQ(opened->torn_tail->complete_vouchers, 2);
+    EXPECT_EQ(opened->ledger.next_voucher_no, 3);
+    EXPECT_TRUE(test::ReadAll(path) == raw.bytes());
+    EXPECT_TRUE(test::ReadAll(opened->torn_tail->backup_path) == torn);
+    EXPECT_NE(TornTailNotice(*opened->torn_tail).find(opened->torn_tail->backup_path),
+              std::string::npos);
+}
+
+TEST_F(OpenLedgerTest, LengthsBetweenTheAccountsAndTheFirstVoucherKeepNoVoucher) {
+    struct Case {
+        std::int64_t length;
+        int complete;
+        bool exact;
+        std::int64_t kept;
+    } cases[] = {
+        {290000, 0, true, 290000},  {290500, 0, false, 290000}, {290956, 0, false, 290000},
+        {290957, 1, true, 290957},  {291000, 1, false, 290957}, {291211, 3, true, 291211},
+    };
+    for (const auto& c : cases) {
+        auto lc = CheckLedgerLength(c.length);
+        EXPECT_EQ(lc.complete_vouchers, c.complete) << c.length;
+        EXPECT_EQ(lc.exact, c.exact) << c.length;
+        EXPECT_EQ(lc.kept_length, c.kept) << c.length;
+    }
+}
+
+TEST_F(OpenLedgerTest, FailedRepairWriteIsReportedNotHidden) {
+    RawLedger raw;
+    raw.SetAccount(1920, "BANK", 0, 999);
+    raw.AddVoucher({150101, "V", {{1920, 1}, {3000, -1}}, {}});
+    raw.Save(path);
+    test::FaultyFileLayer faulty;
+    faulty.fail_write_number = 1;
+    auto opened = OpenLedger(faulty, path);
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(opened.failure().fatal);
+
+    test::FaultyFileLayer no_sync;
+    no_sync.fail_sync = true;
+    EXPECT_FALSE(OpenLedger(no_sync, path));
+}
+
+TEST_F(OpenLedgerTest, WriteProtectedLedgerIsMadeWritable) {
+    RawLedger raw;
+    raw.Save(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    auto opened = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->ledger.WriteAccount(1920));
+}
+
+}  // namespace
+}  // namespace mivra
