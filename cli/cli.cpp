@@ -1,0 +1,47 @@
+#include <filesystem>
+
+#include "cli/commands.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kUsage =
+    "Användning: mivra-cli KOMMANDO ...\n"
+    "\n"
+    "Kommandon:\n"
+    "  new BOK [--year ÅÅÅÅ] [--starter-chart]\n"
+    "      Skapar en ny tom bokföringsbok (finns filen redan vägras det).\n"
+    "  check BOK [--repair]\n"
+    "      Kontrollerar en bokföringsbok och visar vilka konton som behöver rättas.\n"
+    "      Med --repair rättas de. Slutkod 0: allt stämmer, 1: rättelser behövs\n"
+    "      (eller gjordes), 2: filen är ingen bokföringsbok eller kan inte läsas.\n"
+    "  report SLAG BOK [--from N] [--account NNNN] [-o FIL]\n"
+    "      Skriver en rapport (kontolista, verifikationslista, saldolista, kontoutdrag,\n"
+    "      momsrapport, balansrapport, resultatrapport, sru-rapport, egen-rapport).\n"
+    "  post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...]\n"
+    "      Bokför en verifikation.\n";
+
+}  // namespace
+
+int RunCli(const CliArgs& args, CliIo& io) {
+    if (args.empty() || args[0] == "--hjälp" || args[0] == "--help" || args[0] == "-h") {
+        (args.empty() ? io.err : io.out) << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    CliArgs rest(args.begin() + 1, args.end());
+    const std::string& command = args[0];
+    if (command == "new") return RunNew(rest, io);
+    if (command == "check") return RunCheck(rest, io);
+    if (command == "report") return RunReport(rest, io);
+    if (command == "post") return RunPost(rest, io);
+    io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
+    return 2;
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace mivra

@@ -1,0 +1,63 @@
+#include "cli/commands.h"
+#include "entry/cp1252.h"
+#include "entry/text_conventions.h"
+#include "ledger/open_ledger.h"
+
+namespace mivra {
+
+int RunCheck(const CliArgs& args, CliIo& io) {
+    std::string path;
+    bool repair = false;
+    for (const auto& a : args) {
+        if (a == "--repair") {
+            repair = true;
+        } else if (path.empty() && !a.starts_with("--")) {
+            path = a;
+        } else {
+            io.err << "Okänt argument: " << a << "\n";
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        io.err << "Användning: mivra-cli check BOK [--repair]\n";
+        return 2;
+    }
+    auto opened = OpenLedger(io.files, path, {.read_only = !repair});
+    if (!opened) {
+        io.err << path << ": " << opened.failure().message.text << "\n";
+        return 2;
+    }
+    const Ledger& l = opened->ledger;
+    io.out << "Bokföringsbok: " << path << "\n"
+           << "Företag: " << Utf8FromCp1252(Trim(l.properties.business_name)) << "\n"
+           << "Räkenskapsår: " << FormatLedgerDate(l.properties.fiscal_start) << " - "
+           << FormatLedgerDate(l.properties.fiscal_end) << "\n"
+           << "Kontoplan: " << l.ChartType() << "\n"
+           << "Nästa verifikationsnummer: " << l.next_voucher_no << "\n";
+
+    const char* will = repair ? "rättades" : "behöver rättas";
+    if (const auto& torn = opened->torn_tail) {
+        io.out << "Filen är " << torn->length << " byte lång: den sista verifikationen skrevs inte klart. "
+               << torn->complete_vouchers << " fullständiga verifikationer finns kvar";
+        if (repair) {
+            io.out << "; den ofullständiga är borttagen och filen som den var sparad som "
+                   << torn->backup_path << ".\n";
+        } else {
+            io.out << "; med --repair tas den ofullständiga bort efter att en kopia sparats.\n";
+        }
+    }
+    for (const auto& r : opened->repairs) {
+        if (r.kind == BalanceRepair::Kind::Named) {
+            io.out << "Konto " << r.account << " saknar namn men används i verifikationer: får namnet \"?\" ("
+                   << will << ").\n";
+        } else {
+            io.out << "Konto " << r.account << ": saldo " << FormatDecimal(r.from) << " " << will
+                   << " till " << FormatDecimal(r.to) << ".\n";
+        }
+    }
+    bool needs = !opened->repairs.empty() || opened->torn_tail.has_value();
+    if (!needs) io.out << "Inga rättelser behövs.\n";
+    return needs ? 1 : 0;
+}
+
+}  // namespace mivra

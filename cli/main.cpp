@@ -1,0 +1,9 @@
+#include <iostream>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+    mivra::CliArgs args(argv + 1, argv + argc);
+    mivra::CliIo io{std::cout, std::cerr, mivra::DiskFiles()};
+    return mivra::RunCli(args, io);
+}

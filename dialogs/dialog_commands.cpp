@@ -1,0 +1,8 @@
+#include "shell/command_hooks.h"
+#include "shell/main_window.h"
+
+namespace mivra {
+
+void InstallDialogCommands(MainWindow&) {}
+
+}  // namespace mivra

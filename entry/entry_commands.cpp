@@ -1,0 +1,10 @@
+#include "shell/command_hooks.h"
+#include "shell/main_window.h"
+
+namespace mivra {
+
+void InstallEntryCommands(MainWindow&) {}
+
+void EntryStartupShown(MainWindow&) {}
+
+}  // namespace mivra

@@ -1,0 +1,33 @@
+#pragma once
+// Where each subsystem joins the main window. The main window calls these in
+// this order, so menu items appear in the order the subsystems add them.
+
+#include <string>
+
+namespace mivra {
+
+class MainWindow;
+
+// Arkiv: new ledger, open, close, save, save as, save copy (ledger/).
+void InstallLedgerCommands(MainWindow& window);
+// Dagbok, Huvudbok and Rapporter lists and reports, Arkiv: export program (reports/).
+void InstallReportCommands(MainWindow& window);
+// Egenskaper and opening balances (dialogs/).
+void InstallDialogCommands(MainWindow& window);
+// The entry fields, Rensa, Bokför, Guide, quick postings, Verktyg tools (entry/).
+void InstallEntryCommands(MainWindow& window);
+// Hjälp, Arkiv: print advice, Verktyg: calculator, Rapporter: SRU visibility (shell/).
+void InstallHelpCommands(MainWindow& window);
+
+// Start-up hand-overs to other subsystems.
+// Converts older per-year file sets in the program folder; the path of the
+// ledger it made, or empty.
+std::string ConvertOlderLedgers(MainWindow& window);
+// Lets the user confirm or choose the ledger to work with, creating it when
+// it does not exist; empty when start-up should fall back to the practice ledger.
+std::string BokSelect(MainWindow& window, const std::string& proposed_path);
+// After the main window is shown: the date field and, for a ledger without
+// vouchers, the guide.
+void EntryStartupShown(MainWindow& window);
+
+}  // namespace mivra

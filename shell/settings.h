@@ -1,0 +1,67 @@
+#pragma once
+// The settings file "Mivra.ini" (the six entry tools and the export program)
+// and the recent-ledger file "Recent.txt", both one line in the data folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/outcome.h"
+
+namespace mivra {
+
+inline constexpr const char* kSettingsFileName = "Mivra.ini";
+inline constexpr const char* kRecentFileName = "Recent.txt";
+inline constexpr const char* kDefaultExportProgram = "textvy.exe";
+inline constexpr const char* kNotepadProgram = "notepad.exe";
+
+// Flags are on when not 0; the menu turns -1 into 0 and back.
+struct EntryTools {
+    std::int16_t datum = -1;
+    std::int16_t kontonamn = -1;
+    std::int16_t markor = -1;
+    std::int16_t belopp = 0;
+    std::int16_t bekrafta = -1;
+    std::int16_t piltangenter = 0;
+
+    bool operator==(const EntryTools&) const = default;
+};
+
+struct Settings {
+    EntryTools tools;
+    std::string export_program = kDefaultExportProgram;  // UTF-8
+
+    bool operator==(const Settings&) const = default;
+};
+
+inline std::int16_t Toggle(std::int16_t flag) { return static_cast<std::int16_t>(~flag); }
+
+// The one line of the settings file, CR LF included: six print zones of 14
+// characters, then the export program. A program path with a comma is
+// written in double quotes so it reads back whole.
+std::string FormatSettingsLine(const Settings& s);
+
+// Reads what it can from the file's bytes; values not read keep their defaults.
+Settings ParseSettings(const std::string& bytes);
+
+// The first field of the recent file: blanks skipped, ending at a comma or
+// the line end, or quoted.
+std::string ParseRecentFile(const std::string& bytes);
+
+// File access in `folder`. Reading never fails (missing file: defaults or
+// empty); writing reports failure.
+Settings LoadSettingsFile(const std::string& folder);
+[[nodiscard]] bool SaveSettingsFile(const std::string& folder, const Settings& s);
+std::optional<std::string> ReadRecentFile(const std::string& folder);
+[[nodiscard]] bool WriteRecentFile(const std::string& folder, const std::string& ledger_path);
+
+// Texts in the files are Windows-1252 where every character fits, as older
+// files are; anything else is kept as UTF-8 so no path is ever mangled.
+std::string EncodeFileText(const std::string& utf8);
+std::string DecodeFileText(const std::string& bytes);
+
+// Writes `bytes` to `path` through a temporary file that is synced and
+// renamed into place, so a failed write never leaves half a file.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace mivra

@@ -1,0 +1,117 @@
+#include "shell/startup.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+
+#include "entry/text_conventions.h"
+#include "ledger/create_ledger.h"
+#include "shell/command_hooks.h"
+#include "shell/main_window.h"
+#include "shell/splash_window.h"
+#include "shell/startup_rules.h"
+
+namespace mivra {
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+void CentreOnScreen(QWidget& w) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect r = s->availableGeometry();
+        w.move(r.x() + (r.width() - w.width()) / 2, r.y() + (r.height() - w.height()) / 2);
+    }
+}
+
+}  // namespace
+
+bool RunStartup(MainWindow& window, const StartupOptions& options) {
+    UserInterface& ui = window.services().ui;
+    if (!CheckDecimalComma()) {
+        ui.ShowMessage({"Felmeddelande",
+                        "Mivra använder svensk standard för belopp. Ändra till Svenska under "
+                        "Nationella inställningar i Kontrollpanelen i datorn. Svensk standard är att "
+                        "använda decimalkomma och inte decimalpunkt. Välj Start - Inställningar - "
+                        "Kontrollpanelen - Nationella inställningar och ändra decimalpunkt (.) till "
+                        "decimalkomma (,) så fungerar det. Programkörningen kommer nu att avslutas.",
+                        Icon::Warning, Buttons::Ok});
+        window.EndNow();
+        return false;
+    }
+    window.adjustSize();
+    CentreOnScreen(window);
+
+    Folders& f = window.folders;
+    f.data_folder = ChooseDataFolder(options.candidate_data_folder, f.program_folder);
+    if (!FolderIsWritable(f.data_folder)) {
+        ui.ShowMessage({"Viktigt meddelande",
+                        "Mappen Du installerat Mivra i är skrivskyddad! Mivra måste kunna skriva i "
+                        "mappen. Tag bort skrivskyddet eller installera Mivra i en annan mapp som Du "
+                        "har skrivrättigheter till, kanske i Dina dokument. Om Du väljer det senare "
+                        "alternativet bör Du först avinstallera Mivra och sedan köra "
+                        "installationsprogrammet igen.",
+                        Icon::Critical, Buttons::Ok});
+        window.EndNow();
+        return false;
+    }
+
+    if (options.splash_ms > 0) {
+        SplashWindow splash;
+        QTimer::singleShot(options.splash_ms, &splash, &QDialog::accept);
+        splash.exec();
+    }
+
+    // The settings, and any older file sets converted into a ledger.
+    window.settings = LoadSettingsFile(f.data_folder);
+    window.saved_settings = window.settings;
+    std::string path = ConvertOlderLedgers(window);
+    if (window.ended()) return false;
+    if (!path.empty()) {
+        ui.ShowMessage({"Meddelande", "Klart att börja bokföra.", Icon::Information, Buttons::Ok});
+    }
+
+    if (auto from_command_line = LedgerPathFromCommandLine(options.command_line)) {
+        path = *from_command_line;
+    }
+    if (path.empty()) {
+        if (auto recent = ReadRecentFile(f.data_folder)) {
+            path = BokSelect(window, *recent);
+            if (window.ended()) return false;
+            if (!path.empty() && !Exists(path)) path.clear();
+        }
+    }
+    const std::string practice = PracticeLedgerPath(f.documents_folder);
+    if (path.empty() && Exists(practice)) {
+        ui.ShowMessage({"Meddelande", "Mivra öppnar nu den övningsbokföring som tidigare skapats.",
+                        Icon::Information, Buttons::Ok});
+        path = practice;
+    }
+    if (path.empty()) {
+        path = practice;
+        std::error_code ec;
+        std::filesystem::create_directories(f.documents_folder, ec);
+        CreateContext ctx{window.services().files, ui, f.program_folder, f.documents_folder,
+                          window.services().clock.Today()};
+        auto created = CreateLedger(ctx, path);
+        if (!created) {
+            window.HandleFailure(created.failure());
+            return false;
+        }
+    }
+
+    if (!window.OpenLedgerFile(path)) return false;
+
+    window.settings.export_program =
+        ExportProgramAfterStartup(window.settings.export_program, f.program_folder);
+
+    window.show();
+    EntryStartupShown(window);
+    return !window.ended();
+}
+
+}  // namespace mivra
