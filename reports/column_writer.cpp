@@ -28,8 +28,8 @@ ColumnWriter& ColumnWriter::Put(std::string_view text) {
 ColumnWriter& ColumnWriter::Number(long long value) {
     std::string text = value < 0 ? "-" : " ";
     // The magnitude as unsigned, so the most negative value is spelt right too.
-    unsigned long long magnitude =
-        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
     text += std::to_string(magnitude);
     text += ' ';
     return Put(text);

@@ -15,7 +15,7 @@
 namespace mivra {
 
 class ColumnWriter {
-public:
+  public:
     // Places `text` at `column`: blanks up to it, nothing when the line is
     // exactly there, a line end and column - 1 blanks when it is beyond.
     ColumnWriter& At(int column, std::string_view text);
@@ -35,7 +35,7 @@ public:
     std::string Take();
     void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
-private:
+  private:
     std::string bytes_;
     int column_ = 1;
 };

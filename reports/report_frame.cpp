@@ -24,14 +24,22 @@ struct ReportInfo {
 
 ReportInfo Info(ReportKind kind) {
     switch (kind) {
-        case ReportKind::AccountList: return {"Konto.txt", "kontolista", false};
-        case ReportKind::VoucherList: return {"Ver.txt", "verifikationslista", true};
-        case ReportKind::TrialBalance: return {"Saldo.txt", "saldolista", false};
-        case ReportKind::Statements: return {"Utdrag.txt", "kontoutdrag", false};
-        case ReportKind::Vat: return {"Moms.txt", "Momsrapport", true};
-        case ReportKind::Balance: return {"Balans.txt", "balansrapport", true};
-        case ReportKind::Income: return {"Resultat.txt", "resultatrapport", true};
-        case ReportKind::Sru: return {"Sru.txt", "SRU-rapport", true};
+        case ReportKind::AccountList:
+            return {"Konto.txt", "kontolista", false};
+        case ReportKind::VoucherList:
+            return {"Ver.txt", "verifikationslista", true};
+        case ReportKind::TrialBalance:
+            return {"Saldo.txt", "saldolista", false};
+        case ReportKind::Statements:
+            return {"Utdrag.txt", "kontoutdrag", false};
+        case ReportKind::Vat:
+            return {"Moms.txt", "Momsrapport", true};
+        case ReportKind::Balance:
+            return {"Balans.txt", "balansrapport", true};
+        case ReportKind::Income:
+            return {"Resultat.txt", "resultatrapport", true};
+        case ReportKind::Sru:
+            return {"Sru.txt", "SRU-rapport", true};
     }
     return {"", "", false};
 }
@@ -44,7 +52,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
+    return text.size() >= tail.size() &&
+           EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
 }
 
 bool FileExists(const std::string& path) {
@@ -120,9 +129,7 @@ void WriteVoucherRangeC(ColumnWriter& w, int next_voucher_no) {
         .EndLine();
 }
 
-void WriteRuleLine(ColumnWriter& w) {
-    w.At(kHeaderColumn, std::string(kRuleWidth, '-')).EndLine();
-}
+void WriteRuleLine(ColumnWriter& w) { w.At(kHeaderColumn, std::string(kRuleWidth, '-')).EndLine(); }
 
 std::optional<Failure> ReportVoucherGuard(int next_voucher_no) {
     if (next_voucher_no > 1) return std::nullopt;
@@ -200,8 +207,8 @@ std::string ChooseExportProgram(UserInterface& ui, ProgramLauncher& launcher,
     if (first == Answer::Cancel) return current_export_program;
     if (first == Answer::No) return std::string(kTextvyExportProgram);
 
-    Answer second = ui.ShowMessage(
-        {kExportChoiceTitle, kSecondExportQuestion, Icon::Question, Buttons::YesNo});
+    Answer second =
+        ui.ShowMessage({kExportChoiceTitle, kSecondExportQuestion, Icon::Question, Buttons::YesNo});
     if (second == Answer::Yes) return std::string(kNotepadExportProgram);
 
     FileDialogRequest request;
@@ -213,7 +220,8 @@ std::string ChooseExportProgram(UserInterface& ui, ProgramLauncher& launcher,
     std::optional<std::string> chosen = ui.ChooseFile(request);
     if (!chosen || !FileExists(*chosen)) return current_export_program;
 
-    std::string program = IsUnfitExportProgram(*chosen) ? std::string(kNotepadExportProgram) : *chosen;
+    std::string program =
+        IsUnfitExportProgram(*chosen) ? std::string(kNotepadExportProgram) : *chosen;
     (void)ui.ShowMessage({"Exportfil",
                           "Programmet Du valt att exportera till är " + program +
                               " som Mivra nu försöker öppna. Om det inte blir bra måste Du välja "

@@ -74,7 +74,8 @@ void ShowReportError(UserInterface& ui, ReportKind kind);
 
 // Creates (or replaces) `path`, writes every byte, syncs and closes it.
 // False on any failure; whatever was written stays on disk.
-[[nodiscard]] bool WriteWholeFile(FileLayer& files, const std::string& path, std::string_view bytes);
+[[nodiscard]] bool WriteWholeFile(FileLayer& files, const std::string& path,
+                                  std::string_view bytes);
 
 // The ExportProgram values with a meaning of their own.
 inline constexpr std::string_view kTextvyExportProgram = "textvy.exe";

@@ -49,17 +49,21 @@ TEST(ReportFrame, HeaderLines) {
         void (*write)(ColumnWriter&, const LedgerProperties&, int);
         const char* expected;
     } cases[] = {
-        {"fiscal year", 1, [](ColumnWriter& w, const LedgerProperties& p, int) { WriteFiscalYearLine(w, p); },
+        {"fiscal year", 1,
+         [](ColumnWriter& w, const LedgerProperties& p, int) { WriteFiscalYearLine(w, p); },
          " R\xC4KENSKAPS\xC5R 070101-071231\r\n"},
-        {"form A", 42, [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeA(w, n); },
+        {"form A", 42,
+         [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeA(w, n); },
          " FR\xC5N OCH MED VER. 1 TILL OCH MED VER.  41 \r\n"},
         {"form A without voucher", 1,
          [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeA(w, n); }, ""},
-        {"form B", 42, [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeB(w, n); },
+        {"form B", 42,
+         [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeB(w, n); },
          " TILL OCH MED VERIFIKATION  41 \r\n"},
         {"form B without voucher", 1,
          [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeB(w, n); }, ""},
-        {"form C", 42, [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeC(w, n); },
+        {"form C", 42,
+         [](ColumnWriter& w, const LedgerProperties&, int n) { WriteVoucherRangeC(w, n); },
          " FR.O.M VER. 1  T.O.M VER. 41\r\n"},
         {"rule", 1, [](ColumnWriter& w, const LedgerProperties&, int) { WriteRuleLine(w); },
          " --------------------------------------------------------------------\r\n"},
@@ -75,8 +79,8 @@ TEST(ReportFrame, VoucherGuardRefusesOnlyAnEmptyLedger) {
     EXPECT_FALSE(ReportVoucherGuard(2).has_value());
     auto refusal = ReportVoucherGuard(1);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->message,
-              (MessageBox{"Meddelande", "Inga verifikationer har bokförts.", Icon::Information, Buttons::Ok}));
+    EXPECT_EQ(refusal->message, (MessageBox{"Meddelande", "Inga verifikationer har bokförts.",
+                                            Icon::Information, Buttons::Ok}));
     EXPECT_FALSE(refusal->fatal);
 }
 
@@ -95,7 +99,7 @@ TEST(ReportFrame, ErrorMessageNamesTheReportTwice) {
 TEST(HandOverReport, PassesThePathAsOneArgument) {
     struct Case {
         const char* export_program;
-        const char* program;    // expected Start program; empty: desktop open
+        const char* program;  // expected Start program; empty: desktop open
     } cases[] = {
         {"textvy.exe", "/opt/mivra/bin/textvy"},
         {"TEXTVY.EXE", "/opt/mivra/bin/textvy"},
@@ -122,8 +126,10 @@ TEST(PublishReport, WritesReplacesAndHandsOver) {
     RecordingLauncher launcher;
     ReportTarget target{dir.path(), "textvy.exe", "/prog"};
     ASSERT_TRUE(PublishReport(DiskFiles(), launcher, target, ReportKind::TrialBalance,
-                              "first, longer text\r\n").ok());
-    ASSERT_TRUE(PublishReport(DiskFiles(), launcher, target, ReportKind::TrialBalance, "\r\n X").ok());
+                              "first, longer text\r\n")
+                    .ok());
+    ASSERT_TRUE(
+        PublishReport(DiskFiles(), launcher, target, ReportKind::TrialBalance, "\r\n X").ok());
     EXPECT_EQ(test::ReadAll(dir.File("Saldo.txt")), "\r\n X");
     ASSERT_EQ(launcher.started.size(), 2u);
     EXPECT_EQ(launcher.started[1].arguments, std::vector<std::string>{dir.File("Saldo.txt")});
@@ -173,7 +179,7 @@ TEST(DeleteReportFiles, RemovesOnlyReportFiles) {
 }
 
 class ChooseExportProgramTest : public ::testing::Test {
-protected:
+  protected:
     std::string Choose(const std::string& current) {
         return ChooseExportProgram(ui, launcher, current, "/prog");
     }

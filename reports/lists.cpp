@@ -1,0 +1,93 @@
+#include "reports/lists.h"
+
+#include "entry/cp1252.h"
+#include "entry/text_conventions.h"
+#include "reports/column_writer.h"
+#include "reports/report_frame.h"
+
+namespace mivra {
+
+namespace {
+
+constexpr int kTextColumn = 2;
+
+// Voucher list columns; the row amount ends in column 69 under "BELOPP".
+constexpr int kVoucherNoColumn = 2;
+constexpr int kDateColumn = 8;
+constexpr int kVoucherTextColumn = 15;
+constexpr int kAccountColumn = 39;
+constexpr int kAmountHeadColumn = 64;
+constexpr int kAmountColumn = 58;
+constexpr std::size_t kAmountWidth = 12;
+
+// The title lines shared by both lists: an empty line and the title with
+// the business name at its full width.
+void WriteTitle(ColumnWriter& w, const char* title, const Ledger& ledger) {
+    w.EndLine();
+    w.At(kTextColumn, title)
+        .Put(PadField(ledger.properties.business_name, kBusinessNameWidth))
+        .EndLine();
+    WriteFiscalYearLine(w, ledger.properties);
+}
+
+std::string AccountNumberAndName(int number, const AccountRecord& account) {
+    std::string text = std::to_string(number);
+    text += ' ';
+    text += PadField(account.name, kAccountNameWidth);
+    return text;
+}
+
+}  // namespace
+
+std::string AccountListReport(const Ledger& ledger) {
+    ColumnWriter w;
+    WriteTitle(w, "KONTOLISTA F\xD6R ", ledger);
+    WriteRuleLine(w);
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+        const AccountRecord& account = ledger.accounts.at(n);
+        if (account.InUse()) w.At(kTextColumn, AccountNumberAndName(n, account));
+    }
+    return w.Take();
+}
+
+Outcome<std::string> VoucherListReport(Ledger& ledger, int first_voucher) {
+    ColumnWriter w;
+    WriteTitle(w, "VERIFIKATIONSLISTA F\xD6R ", ledger);
+    w.EndLine();
+    w.At(kVoucherNoColumn, "VER")
+        .At(kDateColumn, "DATUM")
+        .At(kVoucherTextColumn, "TEXT")
+        .At(kAccountColumn, "KONTO")
+        .At(kAmountHeadColumn, "BELOPP")
+        .EndLine();
+    WriteRuleLine(w);
+
+    int last = ledger.next_voucher_no - 1;
+    if (first_voucher < 1) first_voucher = 1;
+    if (first_voucher <= last) {
+        // Roughly two rows of 70 bytes per voucher.
+        w.Reserve(w.bytes().size() + static_cast<std::size_t>(last - first_voucher + 1) * 160);
+        bool read = ledger.ForEachVoucher(first_voucher, last, [&](int n, const VoucherRecord& v) {
+            w.At(kVoucherNoColumn, std::to_string(n))
+                .At(kDateColumn, FormatLedgerDate(v.date))
+                .At(kVoucherTextColumn, PadField(v.text, kVoucherTextWidth));
+            for (int j = 0; j < kVoucherRows; ++j) {
+                int account = v.account[static_cast<std::size_t>(j)];
+                if (account == 0) continue;
+                std::string name =
+                    AccountTable::IsAccount(account)
+                        ? PadField(ledger.accounts.at(account).name, kAccountNameWidth)
+                        : std::string(kAccountNameWidth, ' ');
+                w.At(kAccountColumn, std::to_string(account) + ' ' + name)
+                    .At(kAmountColumn,
+                        RightAligned(FormatSignedAmount(v.amount[static_cast<std::size_t>(j)]),
+                                     kAmountWidth))
+                    .EndLine();
+            }
+        });
+        if (!read) return ReportError(ReportKind::VoucherList);
+    }
+    return w.Take();
+}
+
+}  // namespace mivra

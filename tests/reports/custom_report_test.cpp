@@ -1,0 +1,124 @@
+#include "reports/custom_report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "report_fixture.h"
+#include "support/fakes.h"
+
+namespace mivra {
+namespace {
+
+using test::OpenRaw;
+using test::SameBytes;
+
+TEST(CustomReport, AmountsCarryTheirSignInFrontAndZeroNone) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1000, "+1000,00"},
+        {2500.5, "+2500,50"},
+        {-125, "-125,00"},
+        {0, "0,00"},
+        {0.004, "0,00"},
+        {-0.004, "0,00"},
+        {0.005, "+0,01"},
+        {-0.005, "-0,01"},
+        {999999999.99, "+999999999,99"},
+        {-999999999.99, "-999999999,99"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CustomReportAmount(c.value), c.text) << c.value;
+}
+
+TEST(CustomReport, OneLinePerAccountInUse) {
+    auto f = OpenRaw(test::SampleLedger());
+    EXPECT_TRUE(SameBytes(CustomReportText(f->ledger.accounts),
+                          "1510;KUNDFORDRAN  ;0,00;0,00\r\n"
+                          "1930;BANK         ;+899990000,00;+999986249,99\r\n"
+                          "2440;LEVERANT\xD6RSSK;-5000,00;0,00\r\n"
+                          "3010;F\xD6RS\xC4LJNING  ;0,00;-1250,00\r\n"
+                          "9999;\xD6VRIGT       ;0,00;-99999999,99\r\n"));
+}
+
+class CustomReportCommand : public ::testing::Test {
+  protected:
+    void Run(const std::optional<std::string>& desktop = std::nullopt) {
+        RunCustomReport(f->ledger, ui, files, terminator, desktop);
+    }
+    std::unique_ptr<test::OpenFixture> f = OpenRaw(test::SampleLedger());
+    test::ScriptedUi ui;
+    test::FaultyFileLayer files;
+    test::RecordingTerminator terminator;
+};
+
+TEST_F(CustomReportCommand, SavesWhereTheUserChoosesReplacingAnyFile) {
+    std::string target = f->dir.File("ut.txt");
+    test::WriteAll(target, std::string(5000, 'x'));
+    ui.ChooseNext(target);
+    Run(f->dir.path());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0], CustomReportNotice());
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(ui.dialogs[0].proposed_path, f->dir.File("Rapport.txt"));
+    EXPECT_EQ(ui.dialogs[0].filter, "Rapporter (*.txt) |*.txt");
+    EXPECT_FALSE(ui.dialogs[0].confirm_overwrite);
+    EXPECT_EQ(test::ReadAll(target), CustomReportText(f->ledger.accounts));
+    EXPECT_FALSE(terminator.ended);
+}
+
+TEST_F(CustomReportCommand, ProposesTheBareNameWithoutADesktopFolder) {
+    Run(f->dir.File("Skrivbord"));
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].proposed_path, "Rapport.txt");
+    EXPECT_EQ(CustomReportProposedPath(std::nullopt), "Rapport.txt");
+}
+
+TEST_F(CustomReportCommand, RefusalsAndCancelWriteNothing) {
+    {
+        auto empty = OpenRaw(test::SampleLedgerWithoutVouchers());
+        RunCustomReport(empty->ledger, ui, files, terminator, std::nullopt);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, "Inga verifikationer har bokförts.");
+        EXPECT_TRUE(ui.dialogs.empty());
+    }
+    ui.shown.clear();
+    f->ledger.accounts.at(3010).name = "F\xD6RS;LJNING  ";
+    Run();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1], (MessageBox{"Egen rapport",
+                                       "Semikolon (;) har använts i beskrivande text för konto. "
+                                       "Därför kan rapporten inta skapas. Se Handboken för mer "
+                                       "information.",
+                                       Icon::Warning, Buttons::Ok}));
+    EXPECT_TRUE(ui.dialogs.empty());
+
+    f->ledger.accounts.at(3010).name = "F\xD6RS\xC4LJNING  ";
+    ui.shown.clear();
+    Run();  // the dialog is cancelled
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_FALSE(terminator.ended);
+}
+
+TEST_F(CustomReportCommand, AFailedSaveEndsTheProgram) {
+    ui.ChooseNext(f->dir.File("saknas/ut.txt"));
+    Run();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1], CustomReportSaveFailure().message);
+    EXPECT_TRUE(CustomReportSaveFailure().fatal);
+    EXPECT_EQ(ui.shown[1].title, "Felmeddelande");
+    EXPECT_EQ(ui.shown[1].icon, Icon::Warning);
+    EXPECT_TRUE(terminator.ended);
+
+    terminator.ended = false;
+    files.fail_write_number = 1;
+    ui.ChooseNext(f->dir.File("ut.txt"));
+    Run();
+    EXPECT_TRUE(terminator.ended);
+}
+
+}  // namespace
+}  // namespace mivra
