@@ -1,0 +1,48 @@
+#include "viewer/text_lines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/file_layer.h"
+
+namespace mivra {
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t cr = bytes.find('\r', start);
+        if (cr == std::string_view::npos) {
+            lines.emplace_back(bytes.substr(start));
+            break;
+        }
+        lines.emplace_back(bytes.substr(start, cr - start));
+        start = cr + 1;
+        if (start < bytes.size() && bytes[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
+    auto file = DiskFiles().Open(path, OpenMode::Read);
+    if (!file) return std::nullopt;
+    std::optional<std::int64_t> length = file->Length();
+    if (!length || *length <= 0) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(*length), '\0');
+    // A folder opens like a file, but reading it fails.
+    if (!file->ReadAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size())))) {
+        return std::nullopt;
+    }
+    return SplitLines(bytes);
+}
+
+bool WriteTextFile(const std::string& path, std::string_view text) {
+    auto file = DiskFiles().Open(path, OpenMode::Create);
+    if (!file) return false;
+    std::string bytes(text);
+    bytes += kLineEnd;
+    return file->WriteAt(0, std::as_bytes(std::span(bytes.data(), bytes.size()))) && file->Sync();
+}
+
+}  // namespace mivra

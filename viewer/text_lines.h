@@ -1,0 +1,28 @@
+#pragma once
+// Plain text files as the viewer reads and writes them: Windows-1252 bytes,
+// lines ended by CR LF. Reports come from the bookkeeping program in exactly
+// that form, and a saved text must open again unchanged.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mivra {
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Splits text into lines. A line ends at CR LF or at a lone CR; a lone LF is
+// not a line end and stays inside its line. A final line end opens no further
+// line, and a final line without one is kept whole; no bytes give no lines.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// The lines of a text file; nothing when the file cannot be read or holds no
+// bytes at all.
+[[nodiscard]] std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
+
+// Creates or empties the file and writes `text` followed by one CR LF, synced
+// to the disk. False when any of it failed.
+[[nodiscard]] bool WriteTextFile(const std::string& path, std::string_view text);
+
+}  // namespace mivra
