@@ -1,0 +1,81 @@
+#include "viewer/qt_text_printer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "platform/qt_services.h"
+#include "viewer/viewer_look.h"
+
+namespace mivra {
+namespace {
+
+constexpr qreal kPrintPoints = 10;
+
+// "<name>.pdf", or "<name> (2).pdf" and so on when that is taken.
+QString UnusedPdfPath(const QString& folder, const QString& name) {
+    QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+    }
+    return path;
+}
+
+}  // namespace
+
+bool PaintPages(QPrinter& printer, const QList<QStringList>& pages) {
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    painter.setFont(ViewerFont(kPrintPoints));
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    qsizetype most = 1;
+    for (const auto& page : pages) most = std::max(most, page.size());
+    // The layout counts lines, not inches: on paper too short for the font's
+    // own line spacing the lines move closer so each page keeps its lines.
+    const qreal height = printer.pageRect(QPrinter::DevicePixel).height();
+    const qreal pitch = std::min(metrics.lineSpacing(), height / static_cast<qreal>(most));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        const QStringList& lines = pages[p];
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty()) continue;
+            painter.drawText(QPointF(0, static_cast<qreal>(i) * pitch + metrics.ascent()),
+                             lines[i]);
+        }
+    }
+    return painter.end();
+}
+
+bool PrintPagesToPdf(const QList<QStringList>& pages, const QString& path,
+                     const QString& document_name) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setDocName(document_name);
+    return PaintPages(printer, pages) && QFileInfo::exists(path);
+}
+
+PrintResult QtTextPrinter::Print(const QList<QStringList>& pages, const QString& document_name) {
+    const QPrinterInfo device = QPrinterInfo::defaultPrinter();
+    if (!device.isNull()) {
+        QPrinter printer(device, QPrinter::HighResolution);
+        printer.setDocName(document_name);
+        return {PaintPages(printer, pages) ? PrintResult::Kind::Printed : PrintResult::Kind::Failed,
+                {}};
+    }
+    const QString folder = ToQString(pdf_folder_);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    const QString path = UnusedPdfPath(folder, document_name);
+    if (!PrintPagesToPdf(pages, path, document_name)) return {};
+    return {PrintResult::Kind::SavedAsPdf, QDir::toNativeSeparators(path)};
+}
+
+}  // namespace mivra

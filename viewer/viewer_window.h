@@ -1,0 +1,90 @@
+#pragma once
+// Textvy's one window: a report text in a fixed-pitch font that the user can
+// edit, search, save under another name and print.
+
+#include <QMainWindow>
+#include <QString>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+
+namespace mivra {
+
+class SearchDialog;
+class TextPrinter;
+
+// The text area addresses its characters with int positions.
+inline constexpr std::size_t kTextAreaCapacity = INT_MAX - 1;
+
+struct ViewerServices {
+    UserInterface& ui;
+    ProgramLauncher& launcher;
+    Terminator& terminator;
+    TextPrinter& printer;
+    std::string documents_folder;  // where the file dialogs start; empty: the current folder
+    std::size_t text_capacity = kTextAreaCapacity;  // characters the text area takes
+};
+
+class ViewerWindow final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit ViewerWindow(ViewerServices services, QWidget* parent = nullptr);
+    ~ViewerWindow() override;
+
+    // Shows the window and loads the file the program's arguments name (the
+    // arguments without the program's own name). A file that cannot be shown
+    // ends the program.
+    void Start(const std::vector<std::string>& arguments);
+
+    const QString& current_file() const { return current_file_; }
+    bool modified() const { return modified_; }
+    SearchDialog* search_dialog() const { return search_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    enum class LoadResult { Loaded, Failed, TooLarge };
+
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+    LoadResult LoadTextFile(const QString& path);
+    void EndAsTooLarge(const QString& path);
+    std::u16string RawText() const;
+
+    void OnTextChanged();
+    void OnArkivShown();
+    void OnRedigeraShown();
+    void OnOpen();
+    void OnSaveAs();
+    void OnPrint();
+    void OnAbout();
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnSelectAll();
+
+    ViewerServices services_;
+    QPlainTextEdit* text_ = nullptr;
+    SearchDialog* search_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* cut_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* paste_ = nullptr;
+    QAction* find_ = nullptr;
+    QAction* select_all_ = nullptr;
+    QString current_file_;
+    bool modified_ = false;
+};
+
+}  // namespace mivra
