@@ -1,10 +1,201 @@
+// mivra-cli report: writes the bytes of one report file, exactly as the
+// window's command writes them, to stdout or a file. The ledger is opened
+// read-only with its balances rebuilt in memory, as opening does; the file
+// is never written.
+
+#include <charconv>
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include "cli/commands.h"
+#include "ledger/open_ledger.h"
+#include "reports/custom_report.h"
+#include "reports/general_ledger.h"
+#include "reports/lists.h"
+#include "reports/report_frame.h"
 
 namespace mivra {
 
-int RunReport(const CliArgs&, CliIo& io) {
-    io.err << "Rapporter från kommandoraden är inte klara än.\n";
-    return 2;
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kFailed = 2;
+
+constexpr const char* kReportUsage =
+    "Användning: mivra-cli report SLAG BOK [--from N] [--account NNNN] [-o FIL]\n"
+    "SLAG: kontolista, verifikationslista, saldolista, kontoutdrag, momsrapport,\n"
+    "      balansrapport, resultatrapport, sru-rapport, egen-rapport\n";
+
+struct ReportOptions {
+    std::string kind;
+    std::string ledger_path;
+    std::optional<int> from;
+    std::optional<int> account;
+    std::optional<std::string> output;
+};
+
+// What a kind produced: the bytes, a refusal (exit 1, nothing written) or a
+// failure (exit 2).
+struct Produced {
+    std::optional<std::string> bytes;
+    std::optional<Failure> refusal;
+    std::optional<Failure> failure;
+};
+
+Produced Bytes(std::string bytes) { return {std::move(bytes), std::nullopt, std::nullopt}; }
+Produced Refused(Failure f) { return {std::nullopt, std::move(f), std::nullopt}; }
+Produced FromOutcome(Outcome<std::string> outcome) {
+    if (outcome) return Bytes(std::move(*outcome));
+    return {std::nullopt, std::nullopt, outcome.failure()};
+}
+
+// The refusals of the account-choice dialog, for --account.
+std::optional<Failure> AccountRefusal(const Ledger& ledger, int account) {
+    if (account < kFirstAccount) return Refusal("Felmeddelande", "Kontonummer minst 1000!");
+    if (account > kLastAccount) return Refusal("Felmeddelande", "Kontonummer felaktigt!");
+    if (!ledger.accounts.at(account).InUse())
+        return Refusal("Felmeddelande", "Kontot är ej använt!");
+    return std::nullopt;
+}
+
+using Producer = std::function<Produced(Ledger&, const ReportOptions&)>;
+
+struct KindEntry {
+    std::string_view name;
+    Producer produce;  // empty: not in this version yet
+    bool takes_from = false;
+    bool takes_account = false;
+};
+
+const std::vector<KindEntry>& Kinds() {
+    static const std::vector<KindEntry> kinds = {
+        {"kontolista", [](Ledger& l, const ReportOptions&) { return Bytes(AccountListReport(l)); }},
+        {"verifikationslista",
+         [](Ledger& l, const ReportOptions& o) {
+             if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);
+             return FromOutcome(VoucherListReport(l, o.from.value_or(1)));
+         },
+         true, false},
+        {"saldolista",
+         [](Ledger& l, const ReportOptions&) { return Bytes(TrialBalanceReport(l)); }},
+        {"kontoutdrag",
+         [](Ledger& l, const ReportOptions& o) {
+             if (o.account) {
+                 if (auto refusal = AccountRefusal(l, *o.account)) return Refused(*refusal);
+             }
+             return FromOutcome(StatementReport(l, o.account.value_or(kAllAccounts)));
+         },
+         false, true},
+        {"momsrapport", {}},
+        {"balansrapport", {}},
+        {"resultatrapport", {}},
+        {"sru-rapport", {}},
+        {"egen-rapport",
+         [](Ledger& l, const ReportOptions&) {
+             if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);
+             if (auto refusal = CustomReportSemicolonRefusal(l.accounts)) return Refused(*refusal);
+             return Bytes(CustomReportText(l.accounts));
+         }},
+    };
+    return kinds;
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Reads the words after "report"; an error text when they do not fit.
+std::optional<std::string> ParseOptions(const CliArgs& args, ReportOptions& o) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool has_value = i + 1 < args.size();
+        if (a == "--from" || a == "--account" || a == "-o") {
+            if (!has_value) return a + " saknar värde.";
+            const std::string& value = args[++i];
+            if (a == "-o") {
+                o.output = value;
+                continue;
+            }
+            auto number = WholeNumber(value);
+            if (!number) return a + " väntar sig ett heltal: " + value;
+            (a == "--from" ? o.from : o.account) = *number;
+        } else if (a.starts_with("-") && a.size() > 1) {
+            return "Okänt argument: " + a;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) return "Ange rapportens slag och bokföringsboken.";
+    o.kind = positional[0];
+    o.ledger_path = positional[1];
+    if (o.from && *o.from < 1) return "--from väntar sig ett verifikationsnummer från 1.";
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunReport(const CliArgs& args, CliIo& io) {
+    ReportOptions options;
+    if (auto error = ParseOptions(args, options)) {
+        io.err << *error << "\n" << kReportUsage;
+        return kFailed;
+    }
+    const KindEntry* kind = nullptr;
+    for (const auto& k : Kinds())
+        if (k.name == options.kind) kind = &k;
+    if (!kind) {
+        io.err << "Okänt rapportslag: " << options.kind << "\n" << kReportUsage;
+        return kFailed;
+    }
+    if (!kind->produce) {
+        io.err << "Rapporten " << options.kind << " finns inte i denna version av mivra-cli.\n";
+        return kFailed;
+    }
+    if (options.from && !kind->takes_from) {
+        io.err << "--from gäller bara verifikationslista.\n";
+        return kFailed;
+    }
+    if (options.account && !kind->takes_account) {
+        io.err << "--account gäller bara kontoutdrag.\n";
+        return kFailed;
+    }
+
+    auto opened = OpenLedger(io.files, options.ledger_path, {.read_only = true});
+    if (!opened) {
+        io.err << options.ledger_path << ": " << opened.failure().message.text << "\n";
+        return kFailed;
+    }
+    Produced produced = kind->produce(opened->ledger, options);
+    if (produced.refusal) {
+        io.err << produced.refusal->message.text << "\n";
+        return kRefused;
+    }
+    if (produced.failure) {
+        // The window's wording is about the export program; here only the read failed.
+        io.err << options.ledger_path
+               << ": Det gick inte att läsa verifikationerna i bokföringsboken.\n";
+        return kFailed;
+    }
+    const std::string& bytes = *produced.bytes;
+    if (options.output) {
+        if (!WriteWholeFile(io.files, *options.output, bytes)) {
+            io.err << "Det gick inte att skriva " << *options.output << ".\n";
+            return kFailed;
+        }
+    } else {
+        io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        io.out.flush();
+        if (!io.out) {
+            io.err << "Det gick inte att skriva rapporten.\n";
+            return kFailed;
+        }
+    }
+    return 0;
 }
 
 }  // namespace mivra
