@@ -1,0 +1,105 @@
+#pragma once
+// The voucher entry fields of the main window: the date, the text and ten rows
+// of account and amount, the buttons Bokför, Rensa and Guide, and the key,
+// change and focus rules that keep what is typed in the program's text
+// conventions. The rules themselves live in entry_rules.h; this class only
+// feeds them events and shows what comes back.
+//
+// Controls by object name: Text1 (date), Text2 (text), Text3(0)..Text3(9)
+// (accounts), Text4(0)..Text4(9) (amounts), Command1 "Bokför", Command2
+// "Rensa", Command3 "Guide", labels Label2..Label5 and Label7..Label24.
+
+#include <QObject>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "entry/entry_rules.h"
+#include "entry/posting.h"
+#include "ledger/records.h"
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace mivra {
+
+class MainWindow;
+class EntryFrames;
+
+class EntryPanel : public QObject {
+    Q_OBJECT
+
+public:
+    // Builds the controls on the window's entry area.
+    explicit EntryPanel(MainWindow& window);
+
+    // The panel of a window, or nothing before InstallEntryCommands ran.
+    static EntryPanel* Of(MainWindow& window);
+
+    QLineEdit* date_field() const { return date_; }
+    QLineEdit* text_field() const { return text_; }
+    QLineEdit* account_field(int row) const { return accounts_[static_cast<std::size_t>(row)]; }
+    QLineEdit* amount_field(int row) const { return amounts_[static_cast<std::size_t>(row)]; }
+    QPushButton* post_button() const { return post_; }
+    QPushButton* clear_button() const { return clear_; }
+    QPushButton* guide_button() const { return guide_; }
+    QWidget* field(EntryField f) const;
+
+    // The rules other commands call (quick postings, the guide).
+    // Empties the text and all rows; the date stays.
+    void ClearVoucherRows();
+    // The change rule of account field `row`; runs on every change of its text.
+    void AccountFieldChanged(int row);
+    // The rule of an amount field that loses the focus.
+    void AmountFieldLeft(int row);
+    // The text field in upper case.
+    void TextFieldLeft();
+
+    // Bokför: posts the voucher in the fields, or shows why not.
+    void Post();
+    // Rensa: closes the guide, empties the date and the rows, focus to the date.
+    void Clear();
+    // Today's date in the date field, the focus there and the caret at its end.
+    void ShowTodaysDate();
+
+    // The fields as Windows-1252 texts.
+    VoucherInput Input() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainWindow& window_;
+    QLineEdit* date_ = nullptr;
+    QLineEdit* text_ = nullptr;
+    std::array<QLineEdit*, kVoucherRows> accounts_{};
+    std::array<QLineEdit*, kVoucherRows> amounts_{};
+    QPushButton* post_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QPushButton* guide_ = nullptr;
+    EntryFrames* frames_ = nullptr;
+    // The field that last took the focus: only its own loss of focus runs a
+    // leave rule, not the stray one Qt sends when a rule moves the focus on.
+    QLineEdit* current_ = nullptr;
+
+    void Build();
+    bool KeyPress(QLineEdit* edit, class QKeyEvent* event);
+    void KeyRelease(QLineEdit* edit, class QKeyEvent* event);
+    void FieldLeft(QLineEdit* edit);
+    void Apply(QLineEdit* edit, const KeyVerdict& verdict, EntryField after);
+    void FocusField(EntryField f);
+    EntryField Locate(const QLineEdit* edit) const;
+};
+
+// Field text as Windows-1252 bytes, and back.
+std::string FieldText(const QLineEdit* edit);
+void SetFieldText(QLineEdit* edit, std::string_view cp1252);
+
+// The same rules through the window, for commands that only hold the window.
+void ClearVoucherRows(MainWindow& window);
+void AccountFieldChanged(MainWindow& window, int row);
+void AmountFieldLeft(MainWindow& window, int row);
+void TextFieldLeft(MainWindow& window);
+
+}  // namespace mivra

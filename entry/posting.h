@@ -1,0 +1,63 @@
+#pragma once
+// Posting a voucher: the checks of "Bokför" in their order, then the account
+// records and the voucher record written and synced. The entry window,
+// mivra-cli post and the tests share this one implementation.
+
+#include <array>
+#include <string>
+
+#include "ledger/ledger.h"
+#include "platform/outcome.h"
+
+namespace mivra {
+
+// The entry fields as they stand when "Bokför" is clicked (Windows-1252).
+struct VoucherInput {
+    std::string date;
+    std::string text;
+    std::array<std::string, kVoucherRows> accounts;
+    std::array<std::string, kVoucherRows> amounts;
+};
+
+struct PostedVoucher {
+    int voucher_no = 0;
+    VoucherRecord record;
+};
+
+// The refusal texts of posting (UTF-8), in the order the checks run.
+inline constexpr const char* kLedgerFullText =
+    "Bokföringsboken rymmer inga fler verifikationer (högst 32766). Skapa en ny bokföringsbok "
+    "för att bokföra fler.";
+inline constexpr const char* kBadDateText = "Datum felaktigt angivet!";
+inline constexpr const char* kOutsideYearText =
+    "Datum ligger inte inom det angivna räkenskapsåret. Öppna annan bokföring eller ändra "
+    "räkenskapsår.";
+inline constexpr const char* kNoTextText = "Ingen text?";
+inline constexpr const char* kAccountFormText = "Konto anges som nummer och beskrivande text!";
+inline constexpr const char* kBadAccountText = "Konto saknas eller felaktigt!";
+inline constexpr const char* kRowLimitText =
+    "Felaktig beloppangivelse! Belopp < 100 miljoner tillåtet. ";
+inline constexpr const char* kBalanceLimitText =
+    "Felaktig beloppangivelse! Saldon < 1 miljard tillåtet. ";
+inline constexpr const char* kNoAmountsText = "Inga belopp har angivits!";
+inline constexpr const char* kUnbalancedText = "Debetsumman är ej lika med kreditsumman!";
+inline constexpr const char* kWriteFailedText = "Felaktig inmatning!";
+
+// A row takes part in the voucher when its amount is more than the tolerance.
+bool RowIsUsed(const std::string& amount_text);
+
+// The checks alone: the voucher record, or the first failing check. Like
+// "Bokför" it names each checked account in `accounts` as it goes, so a name
+// typed in a row that passed the account checks stays even when a later check
+// refuses the voucher.
+[[nodiscard]] Outcome<VoucherRecord> CheckVoucher(AccountTable& accounts,
+                                                  const LedgerProperties& properties,
+                                                  const VoucherInput& input);
+
+// Checks, then writes each used row's AccountRecord, appends the voucher at
+// next_voucher_no, syncs and only then advances next_voucher_no. A failed
+// write gives "Felaktig inmatning!" with next_voucher_no and the balances as
+// they were (in memory, and on disk as far as the disk lets itself be put back).
+[[nodiscard]] Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input);
+
+}  // namespace mivra
