@@ -1,13 +1,13 @@
 #pragma once
 // The rules of the properties dialog apart from any window: the checks of OK
-// in their order, the values OK stores and how they reach the file, and the
-// key rules of its fields.
+// in their order, the values OK stores and how they reach the file. Its fields
+// take keys by the entry window's rules (entry/entry_rules.h): the name as the
+// voucher text, the dates as the date field.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "dialogs/field_keys.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
 
@@ -52,10 +52,6 @@ int CalendarYearOfDate(std::string_view date_text);
 // The main window's caption for a fiscal year (UTF-8):
 // "Mivra - Räkenskapsår 150101 - 151231".
 std::string FiscalYearCaption(const LedgerProperties& properties);
-
-// Keys of Text1 (business name) and of Text2/Text3 (the dates).
-KeyVerdict PropertiesNameKey(char key);
-KeyVerdict PropertiesDateKey(char key);
 
 // The arrow ring Text1 -> Text2 -> Text3 -> Text1 (fields numbered 1-3): the
 // field Up or Down moves to.
