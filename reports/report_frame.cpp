@@ -192,13 +192,6 @@ Status PublishReport(FileLayer& files, ProgramLauncher& launcher, const ReportTa
     return Success();
 }
 
-void DeleteReportFiles(const std::string& data_folder) {
-    for (ReportKind kind : kAllReportKinds) {
-        std::error_code ec;
-        fs::remove(fs::path(ReportFilePath(data_folder, kind)), ec);
-    }
-}
-
 std::string ChooseExportProgram(UserInterface& ui, ProgramLauncher& launcher,
                                 const std::string& current_export_program,
                                 const std::string& program_folder) {

@@ -107,10 +107,6 @@ struct ReportTarget {
                                    const ReportTarget& target, ReportKind kind,
                                    std::string_view bytes);
 
-// Removes every report file from the data folder (at the end of the program).
-// Files that are missing or cannot be removed are left alone.
-void DeleteReportFiles(const std::string& data_folder);
-
 // ---- "Exportera till..." ------------------------------------------------
 
 // The command that chooses the ExportProgram: two questions, then the file

@@ -167,17 +167,6 @@ TEST(PublishReport, FailuresGiveTheReportErrorAndNoHandOver) {
     }
 }
 
-TEST(DeleteReportFiles, RemovesOnlyReportFiles) {
-    TempDir dir;
-    test::WriteAll(dir.File("Saldo.txt"), "x");
-    test::WriteAll(dir.File("Sru.txt"), "x");
-    test::WriteAll(dir.File("Mivra.ini"), "x");
-    DeleteReportFiles(dir.path());
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Saldo.txt")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Sru.txt")));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("Mivra.ini")));
-}
-
 class ChooseExportProgramTest : public ::testing::Test {
   protected:
     std::string Choose(const std::string& current) {
