@@ -1,0 +1,36 @@
+#include "ledger/ledger_paths.h"
+
+#include <filesystem>
+
+#include "entry/cp1252.h"
+
+namespace mivra {
+
+std::string ResolveInFolder(const std::string& folder, const std::string& path) {
+    std::filesystem::path p(path);
+    if (path.empty() || p.is_absolute() || folder.empty()) return path;
+    return (std::filesystem::path(folder) / p).string();
+}
+
+bool HasExtension(std::string_view path, std::string_view extension) {
+    if (path.size() <= extension.size()) return false;
+    return UpperCp1252(path.substr(path.size() - extension.size())) == UpperCp1252(extension);
+}
+
+std::string ProposedLedgerName(const std::string& proposed) {
+    if (proposed.size() >= 4 && proposed.ends_with(".bok")) return proposed;
+    return proposed + ".bok";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    bool same = std::filesystem::equivalent(a, b, ec);
+    return !ec && same;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace mivra

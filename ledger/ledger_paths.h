@@ -1,0 +1,28 @@
+#pragma once
+// The name rules the ledger commands apply to the paths the user picks.
+// Paths are UTF-8, as the file dialogs and the file system give them.
+
+#include <string>
+#include <string_view>
+
+namespace mivra {
+
+// A relative name refers to the program folder, which the older program made
+// the current folder after every file dialog.
+std::string ResolveInFolder(const std::string& folder, const std::string& path);
+
+// Whether the path is longer than the extension and ends in it, compared in
+// upper case (".bok" accepts "Kopia.BOK"; the extension alone is refused).
+bool HasExtension(std::string_view path, std::string_view extension);
+
+// The file name the start-up dialog proposes: ".bok" is added unless the path
+// already ends exactly in ".bok" (so "2015.BOK" gets a second extension).
+std::string ProposedLedgerName(const std::string& proposed);
+
+// True when both paths name one existing file, however they are spelt
+// (".." parts, links). Paths that name no file are never the same file.
+bool SameFile(const std::string& a, const std::string& b);
+
+bool FileExists(const std::string& path);
+
+}  // namespace mivra
