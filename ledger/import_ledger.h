@@ -1,0 +1,51 @@
+#pragma once
+// Filling a new ledger from last year's: the properties with this year as the
+// fiscal year, the chart with last year's closing balances as opening
+// balances, and the quick postings. Each step writes into the new ledger
+// (open, with its in-memory state kept equal to the file) and syncs.
+
+#include <optional>
+#include <string>
+
+#include "ledger/ledger.h"
+#include "ledger/open_ledger.h"
+#include "platform/outcome.h"
+#include "platform/services.h"
+
+namespace mivra {
+
+// The fiscal year of a new ledger: the current calendar year, whatever the
+// properties held before.
+LedgerProperties WithCurrentFiscalYear(LedgerProperties properties, CalendarDate today);
+
+// Slot `number` of the new ledger from the same slot of the source: an account
+// whose balance is 0,00 is left out; a balance-sheet account (below 3000)
+// opens with last year's closing balance; an income or expense account keeps
+// its name and starts from 0.
+AccountRecord ImportedAccount(int number, const AccountRecord& source);
+
+// Why a chosen source cannot be imported from, if it cannot: the new ledger
+// itself (under any spelling), or no file at all.
+std::optional<Failure> RefuseImportSource(const std::string& source_path,
+                                          const std::string& new_ledger_path);
+
+// Opens the source read-only, its balances repaired in memory as opening it
+// would repair them, so what is carried over is what last year's reports
+// show. A file that is not a ledger is refused; a read failure is fatal.
+[[nodiscard]] Outcome<OpenedLedger> OpenImportSource(FileLayer& files, const std::string& path);
+
+// The fatal message of the new-ledger command.
+Failure NewLedgerFailure();
+
+// Writes the new ledger's properties with this year as the fiscal year.
+[[nodiscard]] Status WriteNewLedgerProperties(Ledger& target, const LedgerProperties& properties,
+                                              CalendarDate today);
+
+// Step 2: every slot 1000-9999 from the source; the settings slot (the chart
+// type) stays the new ledger's own.
+[[nodiscard]] Status ImportAccounts(Ledger& target, const Ledger& source);
+
+// Step 3: quick postings A-J copied unchanged; last_copy_path is not.
+[[nodiscard]] Status ImportQuickPostings(Ledger& target, Ledger& source);
+
+}  // namespace mivra
