@@ -1,0 +1,86 @@
+#include "dialogs/properties_rules.h"
+
+#include <algorithm>
+
+#include "entry/cp1252.h"
+#include "entry/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kErrorTitle = "Felmeddelande";
+constexpr int kMaxYearsSpanned = 1;  // the end may lie in the year after the start
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Only six digits make a date here: CheckDate alone reads " 50101" as a date,
+// and pasted text is not filtered by the key rules.
+bool IsDateText(std::string_view text) { return AllDigits(text) && CheckDate(text); }
+
+std::int32_t DateValue(std::string_view text) {
+    return static_cast<std::int32_t>(LeadingNumber(text));
+}
+
+// A date as YYYYMMDD, so that dates on both sides of 2000 compare correctly.
+long FullDate(std::string_view text) {
+    return CalendarYearOfDate(text) * 10000L + DateValue(text) % 10000;
+}
+
+}  // namespace
+
+int CalendarYearOfDate(std::string_view date_text) {
+    int yy = static_cast<int>(LeadingNumber(date_text.substr(0, 2)));
+    return yy == 99 ? 1999 : 2000 + yy;
+}
+
+Outcome<PropertiesValues> CheckProperties(const PropertiesInput& input, PropertiesMode mode,
+                                          std::string_view ledger_year) {
+    if (!IsDateText(input.start_text) || !IsDateText(input.end_text)) {
+        return Refusal(kErrorTitle, "Datum felaktigt angivet!");
+    }
+    int start_year = CalendarYearOfDate(input.start_text);
+    int end_year = CalendarYearOfDate(input.end_text);
+    // A ledger holds one fiscal year; moving its start to another year would
+    // leave every posted voucher outside it.
+    if (mode == PropertiesMode::Edit && std::to_string(start_year) != ledger_year) {
+        return Refusal(kErrorTitle, "Om räkenskapsåret skall börja år " + std::to_string(start_year) +
+                                        " välj att öppna bokföringsbok för detta år under Arkiv i menyn.");
+    }
+    if (end_year - start_year > kMaxYearsSpanned) {
+        return Refusal(kErrorTitle, "Verksamhetsåret kan inte sträcka sig över mer än två kalenderår.",
+                       Icon::Critical);
+    }
+    // An end before the start would make every voucher date fall outside the year.
+    if (FullDate(input.end_text) < FullDate(input.start_text)) {
+        return Refusal(kErrorTitle,
+                       "Räkenskapsårets slut (t o m) kan inte ligga före dess början (fr o m).");
+    }
+
+    PropertiesValues values;
+    values.properties.business_name = PadField(UpperCp1252(input.business_name), kBusinessNameWidth);
+    values.properties.fiscal_start = DateValue(input.start_text);
+    values.properties.fiscal_end = DateValue(input.end_text);
+    values.chart_flag = input.eu_bas ? 1.0 : 0.0;
+    return values;
+}
+
+bool SaveProperties(Ledger& ledger, FileLayer& files, const PropertiesValues& values) {
+    ledger.properties = values.properties;
+    ledger.accounts.at(kSettingsSlot).balance = values.chart_flag;
+    if (!ledger.is_open() && !ledger.Reopen(files)) return false;
+    return ledger.WriteProperties() && ledger.WriteAccount(kSettingsSlot) && ledger.Sync();
+}
+
+std::string FiscalYearCaption(const LedgerProperties& properties) {
+    return "Mivra - Räkenskapsår " + FormatLedgerDate(properties.fiscal_start) + " - " +
+           FormatLedgerDate(properties.fiscal_end);
+}
+
+int PropertiesArrowTarget(int field, bool down) {
+    constexpr int kFields = 3;
+    return down ? field % kFields + 1 : (field + kFields - 2) % kFields + 1;
+}
+
+}  // namespace mivra
