@@ -1,0 +1,24 @@
+#include "reports/chart_report_lines.h"
+
+#include "entry/cp1252.h"
+#include "reports/column_writer.h"
+#include "reports/report_frame.h"
+
+namespace mivra {
+
+namespace {
+constexpr int kTitleColumn = 2;
+}  // namespace
+
+void WriteChartReportTitle(ColumnWriter& w, std::string_view title, const Ledger& ledger) {
+    w.EndLine();
+    w.At(kTitleColumn, title).Put(Trim(ledger.properties.business_name)).EndLine();
+    w.At(kTitleColumn, ledger.IsEuBas() ? "(EU-BAS-kontoplan)" : "(BAS-kontoplan)").EndLine();
+    WriteFiscalYearLine(w, ledger.properties);
+}
+
+std::string AccountCaption(int number, const AccountRecord& account) {
+    return std::to_string(number) + ' ' + PadField(account.name, kAccountNameWidth);
+}
+
+}  // namespace mivra
