@@ -10,10 +10,14 @@
 
 #include "cli/commands.h"
 #include "ledger/open_ledger.h"
+#include "reports/balance_report.h"
 #include "reports/custom_report.h"
 #include "reports/general_ledger.h"
+#include "reports/income_statement.h"
 #include "reports/lists.h"
 #include "reports/report_frame.h"
+#include "reports/sru_report.h"
+#include "reports/vat_report.h"
 
 namespace mivra {
 
@@ -61,6 +65,14 @@ std::optional<Failure> AccountRefusal(const Ledger& ledger, int account) {
 
 using Producer = std::function<Produced(Ledger&, const ReportOptions&)>;
 
+// The VAT, balance and income reports: the voucher guard, then the bytes.
+Producer ChartReport(std::string (*build)(const Ledger&)) {
+    return [build](Ledger& l, const ReportOptions&) {
+        if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);
+        return Bytes(build(l));
+    };
+}
+
 struct KindEntry {
     std::string_view name;
     Producer produce;  // empty: not in this version yet
@@ -87,10 +99,15 @@ const std::vector<KindEntry>& Kinds() {
              return FromOutcome(StatementReport(l, o.account.value_or(kAllAccounts)));
          },
          false, true},
-        {"momsrapport", {}},
-        {"balansrapport", {}},
-        {"resultatrapport", {}},
-        {"sru-rapport", {}},
+        {"momsrapport", ChartReport(&VatReport)},
+        {"balansrapport", ChartReport(&BalanceReport)},
+        {"resultatrapport", ChartReport(&IncomeStatement)},
+        {"sru-rapport",
+         [](Ledger& l, const ReportOptions&) {
+             // The window's notice that this may take minutes is left out here.
+             if (auto refusal = SruReportRefusal(l)) return Refused(*refusal);
+             return Bytes(SruReport(l));
+         }},
         {"egen-rapport",
          [](Ledger& l, const ReportOptions&) {
              if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);

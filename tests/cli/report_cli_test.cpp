@@ -128,10 +128,6 @@ TEST_F(ReportCli, BadInputExitsTwo) {
         CliArgs args;
         std::string err_part;
     } cases[] = {
-        {{"momsrapport", f->path}, "finns inte i denna version"},
-        {{"balansrapport", f->path}, "finns inte i denna version"},
-        {{"resultatrapport", f->path}, "finns inte i denna version"},
-        {{"sru-rapport", f->path}, "finns inte i denna version"},
         {{"huvudbok", f->path}, "Okänt rapportslag: huvudbok"},
         {{"saldolista", f->dir.File("saknas.bok")}, "saknas.bok: "},
         {{"saldolista", f->dir.File("inte.bok")}, "inte.bok: "},
