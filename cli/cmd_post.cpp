@@ -1,10 +1,91 @@
+#include <filesystem>
+
 #include "cli/commands.h"
+#include "entry/posting.h"
+#include "entry/typed_voucher.h"
+#include "ledger/open_ledger.h"
 
 namespace mivra {
+namespace {
 
-int RunPost(const CliArgs&, CliIo& io) {
-    io.err << "Bokföring från kommandoraden är inte klar än.\n";
-    return 2;
+constexpr const char* kPostUsage =
+    "Användning: mivra-cli post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP "
+    "[--row KONTO BELOPP ...]\n";
+
+struct PostArgs {
+    std::string path;
+    TypedVoucher voucher;
+};
+
+std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
+    PostArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::size_t left = args.size() - i - 1;
+        if (a == "--date" && left >= 1) {
+            parsed.voucher.date = args[++i];
+        } else if (a == "--text" && left >= 1) {
+            parsed.voucher.text = args[++i];
+        } else if (a == "--row" && left >= 2) {
+            parsed.voucher.rows.emplace_back(args[i + 1], args[i + 2]);
+            i += 2;
+        } else if (parsed.path.empty() && !a.starts_with("--")) {
+            parsed.path = a;
+        } else {
+            err << "Okänt eller ofullständigt argument: " << a << "\n" << kPostUsage;
+            return std::nullopt;
+        }
+    }
+    if (parsed.path.empty()) {
+        err << kPostUsage;
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+int Refuse(CliIo& io, const Failure& failure) {
+    io.err << failure.message.text << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunPost(const CliArgs& args, CliIo& io) {
+    auto parsed = ParsePostArgs(args, io.err);
+    if (!parsed) return 2;
+    const std::string& path = parsed->path;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        io.err << "Bokföringsboken finns inte: " << path << "\n";
+        return 1;
+    }
+
+    // Everything is checked on a read-only opening first, so a refused
+    // voucher leaves the file exactly as it was, repairs included.
+    auto looked_at = OpenLedger(io.files, path, {.read_only = true});
+    if (!looked_at) return Refuse(io, looked_at.failure());
+    Ledger& preview = looked_at->ledger;
+    auto prepared = PrepareTypedVoucher(parsed->voucher, preview.accounts);
+    if (!prepared) return Refuse(io, prepared.failure());
+    for (const MessageBox& notice : prepared->notices) io.err << notice.text << "\n";
+    if (preview.voucher_count() >= kMaxVouchers) return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
+    auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
+    if (!checked) return Refuse(io, checked.failure());
+    preview.Close();
+
+    // Opened for writing the ledger is repaired as the program repairs it
+    // when it opens a ledger; then the voucher goes through the same posting.
+    auto opened = OpenLedger(io.files, path);
+    if (!opened) return Refuse(io, opened.failure());
+    if (opened->torn_tail) io.err << TornTailNotice(*opened->torn_tail) << "\n";
+    if (!opened->repairs.empty()) {
+        io.err << "Saldon rättades för " << opened->repairs.size()
+               << " konton efter de bokförda verifikationerna.\n";
+    }
+    auto posted = PostVoucher(opened->ledger, prepared->input);
+    if (!posted) return Refuse(io, posted.failure());
+    io.out << posted->voucher_no << "\n";
+    return 0;
 }
 
 }  // namespace mivra

@@ -1,0 +1,133 @@
+#include "entry/posting.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "entry/cp1252.h"
+#include "entry/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+// An account field needs the four digits, a blank and at least one character of name.
+constexpr std::size_t kShortestAccountField = 5;
+
+Failure Refused(const char* text) { return Refusal("Felmeddelande", text, Icon::Warning); }
+
+Failure DecimalPointFailure() {
+    return FatalFailure(
+        "Felmeddelande",
+        "Mivra använder svensk standard för belopp. Ändra till Svenska under Nationella "
+        "inställningar i Kontrollpanelen i datorn. Svensk standard är att använda decimalkomma "
+        "och inte decimalpunkt. Välj Start - Inställningar - Kontrollpanelen - Nationella "
+        "inställningar och ändra decimalpunkt (.) till decimalkomma (,) så fungerar det. "
+        "Programkörningen kommer nu att avslutas.",
+        Icon::Warning);
+}
+
+struct SavedAccount {
+    int number = 0;
+    AccountRecord record;
+};
+
+// After a failed write: the balances in memory as they were before the
+// voucher, and the disk put back as far as it still lets itself be written.
+// Whatever stays wrong on disk, the next opening rebuilds from the vouchers.
+void Restore(Ledger& ledger, const std::vector<SavedAccount>& saved,
+             std::optional<std::int64_t> old_length) {
+    for (const auto& s : saved) ledger.accounts.at(s.number) = s.record;
+    if (!ledger.is_open()) return;
+    for (const auto& s : saved) (void)ledger.WriteAccount(s.number);
+    // A voucher the user is told was not posted must not turn up at the next opening.
+    if (old_length) {
+        auto now = ledger.file()->Length();
+        if (now && *now > *old_length) (void)ledger.file()->Truncate(*old_length);
+    }
+    (void)ledger.Sync();
+}
+
+}  // namespace
+
+bool RowIsUsed(const std::string& amount_text) {
+    return !amount_text.empty() && std::fabs(ParseAmount(amount_text)) > kAmountTolerance;
+}
+
+Outcome<VoucherRecord> CheckVoucher(AccountTable& accounts, const LedgerProperties& properties,
+                                    const VoucherInput& input) {
+    if (!CheckDecimalComma()) return DecimalPointFailure();
+    if (!CheckDate(input.date)) return Refused(kBadDateText);
+    double date = LeadingNumber(input.date);
+    if (date > properties.fiscal_end || date < properties.fiscal_start) {
+        return Refused(kOutsideYearText);
+    }
+    // Blanks count as text; only a field with nothing in it is refused.
+    if (input.text.empty()) return Refused(kNoTextText);
+
+    VoucherRecord voucher;
+    double sum = 0;
+    bool any_row = false;
+    for (int row = 0; row < kVoucherRows; ++row) {
+        const std::string& account_text = input.accounts[static_cast<std::size_t>(row)];
+        const std::string& amount_text = input.amounts[static_cast<std::size_t>(row)];
+        if (!RowIsUsed(amount_text)) continue;
+        if (Trim(account_text).size() <= kShortestAccountField) return Refused(kAccountFormText);
+        AccountField field = SplitAccountField(account_text);
+        if (!AccountTable::IsAccount(field.number)) return Refused(kBadAccountText);
+        AccountRecord& account = accounts.at(field.number);
+        // The row names its account before the amount checks; a later
+        // refusal of the voucher does not take the name back.
+        account.name = PadField(field.name, kAccountNameWidth);
+        if (std::fabs(ParseAmount(amount_text)) > kMaxRowAmount) return Refused(kRowLimitText);
+        double amount = ParseSignedAmount(amount_text);
+        // Each row alone against the balance before this voucher.
+        if (std::fabs(account.balance + amount) > kMaxBalance) return Refused(kBalanceLimitText);
+        sum += amount;
+        voucher.account[static_cast<std::size_t>(row)] = static_cast<std::int16_t>(field.number);
+        voucher.amount[static_cast<std::size_t>(row)] = amount;
+        any_row = true;
+    }
+    if (!any_row) return Refused(kNoAmountsText);
+    if (std::fabs(sum) > kAmountTolerance) return Refused(kUnbalancedText);
+
+    voucher.date = static_cast<std::int32_t>(date);
+    voucher.text = PadField(input.text, kVoucherTextWidth);
+    return voucher;
+}
+
+Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
+    // One more voucher would give a number that no opening can read back.
+    if (ledger.voucher_count() >= kMaxVouchers) return Refused(kLedgerFullText);
+    auto checked = CheckVoucher(ledger.accounts, ledger.properties, input);
+    if (!checked) return checked.failure();
+    const VoucherRecord& voucher = *checked;
+
+    std::vector<SavedAccount> saved;
+    for (int row = 0; row < kVoucherRows; ++row) {
+        int number = voucher.account[static_cast<std::size_t>(row)];
+        if (number == 0) continue;
+        bool seen = false;
+        for (const auto& s : saved) seen = seen || s.number == number;
+        if (!seen) saved.push_back({number, ledger.accounts.at(number)});
+    }
+    std::optional<std::int64_t> old_length;
+    if (ledger.is_open()) old_length = ledger.file()->Length();
+
+    bool ok = ledger.is_open() && old_length.has_value();
+    for (int row = 0; ok && row < kVoucherRows; ++row) {
+        int number = voucher.account[static_cast<std::size_t>(row)];
+        if (number == 0) continue;
+        ledger.accounts.at(number).balance += voucher.amount[static_cast<std::size_t>(row)];
+        ok = ledger.WriteAccount(number);
+    }
+    const int voucher_no = ledger.next_voucher_no;
+    ok = ok && ledger.WriteVoucher(voucher_no, voucher) && ledger.Sync();
+    if (!ok) {
+        Restore(ledger, saved, old_length);
+        return Refused(kWriteFailedText);
+    }
+    ledger.next_voucher_no = voucher_no + 1;
+    return PostedVoucher{voucher_no, voucher};
+}
+
+}  // namespace mivra
