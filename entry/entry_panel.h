@@ -18,6 +18,7 @@
 #include "entry/posting.h"
 #include "ledger/records.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -66,6 +67,9 @@ public:
     // The fields as Windows-1252 texts.
     VoucherInput Input() const;
 
+    // How often a refused key has beeped (tests listen for the beep here).
+    int beep_count() const { return beeps_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,12 +86,14 @@ private:
     // The field that last took the focus: only its own loss of focus runs a
     // leave rule, not the stray one Qt sends when a rule moves the focus on.
     QLineEdit* current_ = nullptr;
+    int beeps_ = 0;
 
     void Build();
-    bool KeyPress(QLineEdit* edit, class QKeyEvent* event);
-    void KeyRelease(QLineEdit* edit, class QKeyEvent* event);
+    bool KeyPress(QLineEdit* edit, QKeyEvent* event);
+    void KeyRelease(QLineEdit* edit, QKeyEvent* event);
     void FieldLeft(QLineEdit* edit);
-    void Apply(QLineEdit* edit, const KeyVerdict& verdict, EntryField after);
+    bool Apply(QLineEdit* edit, char key, const KeyVerdict& verdict, EntryField f);
+    void Beep();
     void FocusField(EntryField f);
     EntryField Locate(const QLineEdit* edit) const;
 };

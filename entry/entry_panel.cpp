@@ -1,0 +1,446 @@
+#include "entry/entry_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+
+#include "entry/cp1252.h"
+#include "entry/entry_frames.h"
+#include "entry/entry_tools.h"
+#include "entry/guide.h"
+#include "platform/qt_services.h"
+#include "shell/main_window.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kPanelName = "entry_panel";
+
+// Positions and sizes of the entry window, in twips.
+constexpr int kLabelLeft = 240;
+constexpr int kFieldLeft = 1200;
+constexpr int kLabelWidth = 855;
+constexpr int kLabelHeight = 255;
+constexpr int kFieldHeight = 240;
+constexpr int kButtonTop = 240;
+constexpr int kButtonWidth = 1095;
+constexpr int kButtonHeight = 375;
+constexpr int kDateTop = 600;
+constexpr int kDateWidth = 755;
+constexpr int kTextTop = 960;
+constexpr int kTextWidth = 2895;
+constexpr int kFirstRowTop = 1320;
+constexpr int kRowStep = 360;
+constexpr int kAccountWidth = 2295;
+constexpr int kAmountLabelLeft = 3840;
+constexpr int kAmountLabelWidth = 615;
+constexpr int kAmountLeft = 4560;
+constexpr int kAmountWidth = 1575;
+constexpr double kFieldFontPoints = 9;
+
+// The labels before the rows keep the numbers they have always had.
+constexpr int kFirstAccountLabel = 7;  // Label4 stands before row 0
+constexpr int kFirstAmountLabel = 16;  // Label5 stands before row 0
+
+// Only texts a ledger can hold get into a field, typed or pasted.
+class Cp1252Validator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return Cp1252FromUtf8(FromQString(input)) ? Acceptable : Invalid;
+    }
+};
+
+QFont FieldFont() {
+    if (QFontDatabase::families().contains(QStringLiteral("Fixedsys"))) {
+        return QFont(QStringLiteral("Fixedsys"), static_cast<int>(kFieldFontPoints));
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(kFieldFontPoints);
+    return font;
+}
+
+QString RowName(const char* control, int row) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(control)).arg(row);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
+                  int width) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(Twips(left), Twips(top), Twips(width), Twips(kLabelHeight));
+    return label;
+}
+
+// The character a key press types, as the key rules see it; nothing for keys
+// that only move or edit (arrows, Tab, Delete), which the rules leave alone.
+struct TypedKey {
+    char key = 0;
+    bool representable = true;  // false: a character no ledger text can hold
+};
+
+std::optional<TypedKey> KeyOf(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Backspace: return TypedKey{kBackspaceKey};
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return TypedKey{kEnterKey};
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Delete: return std::nullopt;
+        default: break;
+    }
+    QString text = event->text();
+    if (text.isEmpty()) {
+        // Some platforms give Ctrl+letter no text; the field still sees the control character.
+        bool ctrl = event->modifiers() & Qt::ControlModifier;
+        if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+            return TypedKey{static_cast<char>(event->key() - Qt::Key_A + 1)};
+        }
+        return std::nullopt;
+    }
+    auto bytes = Cp1252FromUtf8(FromQString(text.left(1)));
+    if (!bytes || bytes->size() != 1) return TypedKey{0, false};
+    return TypedKey{(*bytes)[0]};
+}
+
+bool LeavesField(Qt::FocusReason reason) {
+    // A message box, a menu or another window takes the focus only for a
+    // while; the field has not been left.
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
+}  // namespace
+
+EntryPanel::EntryPanel(MainWindow& window) : QObject(&window), window_(window) {
+    setObjectName(kPanelName);
+    Build();
+}
+
+EntryPanel* EntryPanel::Of(MainWindow& window) {
+    return window.findChild<EntryPanel*>(QLatin1String(kPanelName), Qt::FindDirectChildrenOnly);
+}
+
+void EntryPanel::Build() {
+    QWidget* area = window_.entry_area();
+    // The frames lie under everything else.
+    frames_ = new EntryFrames(area);
+    frames_->lower();
+    frames_->on_repaint = [this] {
+        for (EntryTool tool : kEntryTools) {
+            if (QAction* a = window_.action(ToolText(tool).object_name)) {
+                a->setChecked(ToolOn(window_.settings.tools, tool));
+            }
+        }
+    };
+    const QFont field_font = FieldFont();
+
+    auto make_button = [&](const char* name, const char* caption, int left) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), area);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(Twips(left), Twips(kButtonTop), Twips(kButtonWidth), Twips(kButtonHeight));
+        // A button with the focus acts on Enter as well as on Space.
+        b->setAutoDefault(true);
+        return b;
+    };
+    post_ = make_button("Command1", "Bokför", 2640);
+    clear_ = make_button("Command2", "Rensa", 3840);
+    guide_ = make_button("Command3", "Guide", 5040);
+
+    auto make_field = [&](const QString& name, int left, int top, int width, int max_length) {
+        auto* edit = new QLineEdit(area);
+        edit->setObjectName(name);
+        edit->setGeometry(Twips(left), Twips(top), Twips(width), Twips(kFieldHeight));
+        edit->setMaxLength(max_length);
+        edit->setFrame(false);
+        edit->setFont(field_font);
+        edit->setValidator(new Cp1252Validator(edit));
+        edit->installEventFilter(this);
+        frames_->Frame(edit, name == QLatin1String("Text1"));
+        return edit;
+    };
+
+    MakeLabel(area, "Label2", "Datum:", kLabelLeft, kDateTop, kLabelWidth);
+    date_ = make_field("Text1", kFieldLeft, kDateTop, kDateWidth, kDateFieldLength);
+    MakeLabel(area, "Label3", "Text:", kLabelLeft, kTextTop, kLabelWidth);
+    text_ = make_field("Text2", kFieldLeft, kTextTop, kTextWidth, kTextFieldLength);
+    for (int row = 0; row < kVoucherRows; ++row) {
+        const int top = kFirstRowTop + kRowStep * row;
+        QString account_label = QStringLiteral("Label%1").arg(row == 0 ? 4 : kFirstAccountLabel + row - 1);
+        QString amount_label = QStringLiteral("Label%1").arg(row == 0 ? 5 : kFirstAmountLabel + row - 1);
+        MakeLabel(area, account_label, "Konto:", kLabelLeft, top, kLabelWidth);
+        MakeLabel(area, amount_label, "Belopp:", kAmountLabelLeft, top, kAmountLabelWidth);
+        auto i = static_cast<std::size_t>(row);
+        accounts_[i] = make_field(RowName("Text3", row), kFieldLeft, top, kAccountWidth,
+                                  kAccountFieldLength);
+        amounts_[i] = make_field(RowName("Text4", row), kAmountLeft, top, kAmountWidth,
+                                 kAmountFieldLength);
+        amounts_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(accounts_[i], &QLineEdit::textChanged, this, [this, row] { AccountFieldChanged(row); });
+    }
+    if (QLabel* number = window_.voucher_label()) {
+        number->setFont(field_font);
+        frames_->Frame(number);
+    }
+
+    QWidget* previous = date_;
+    auto chain = [&previous](QWidget* next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    chain(text_);
+    for (int row = 0; row < kVoucherRows; ++row) {
+        chain(account_field(row));
+        chain(amount_field(row));
+    }
+    chain(post_);
+    chain(clear_);
+    chain(guide_);
+
+    connect(post_, &QPushButton::clicked, this, &EntryPanel::Post);
+    connect(clear_, &QPushButton::clicked, this, &EntryPanel::Clear);
+    connect(guide_, &QPushButton::clicked, this, [this] { ShowGuide(window_); });
+}
+
+QWidget* EntryPanel::field(EntryField f) const {
+    switch (f.kind) {
+        case FieldKind::Date: return date_;
+        case FieldKind::Text: return text_;
+        case FieldKind::Account: return account_field(f.row);
+        case FieldKind::Amount: return amount_field(f.row);
+        case FieldKind::PostButton: return post_;
+    }
+    return nullptr;
+}
+
+EntryField EntryPanel::Locate(const QLineEdit* edit) const {
+    if (edit == date_) return {FieldKind::Date};
+    if (edit == text_) return {FieldKind::Text};
+    for (int row = 0; row < kVoucherRows; ++row) {
+        if (edit == account_field(row)) return {FieldKind::Account, row};
+        if (edit == amount_field(row)) return {FieldKind::Amount, row};
+    }
+    return {FieldKind::PostButton};
+}
+
+void EntryPanel::FocusField(EntryField f) {
+    if (QWidget* w = field(f)) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit) return false;
+    switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // The window's Ctrl+letter commands (the quick postings) act in
+            // every field, before the field's own copy, paste and select-all.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!(key->modifiers() & Qt::ControlModifier)) return false;
+            QKeySequence pressed(key->keyCombination());
+            for (QAction* a : window_.findChildren<QAction*>()) {
+                if (a->isEnabled() && a->shortcut() == pressed) return true;
+            }
+            return false;
+        }
+        case QEvent::KeyPress: return KeyPress(edit, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: KeyRelease(edit, static_cast<QKeyEvent*>(event)); return false;
+        case QEvent::FocusIn: current_ = edit; return false;
+        case QEvent::FocusOut:
+            if (edit == current_ && LeavesField(static_cast<QFocusEvent*>(event)->reason())) {
+                current_ = nullptr;
+                FieldLeft(edit);
+            }
+            return false;
+        default: return false;
+    }
+}
+
+bool EntryPanel::KeyPress(QLineEdit* edit, QKeyEvent* event) {
+    std::optional<TypedKey> typed = KeyOf(event);
+    if (!typed) return false;
+    if (!typed->representable) {
+        Beep();
+        return true;
+    }
+    const EntryField f = Locate(edit);
+    const char key = typed->key;
+    KeyVerdict verdict;
+    switch (f.kind) {
+        case FieldKind::Date: verdict = DateKeyPress(key); break;
+        case FieldKind::Text: verdict = TextKeyPress(key); break;
+        case FieldKind::Account:
+            verdict = AccountKeyPress(key, static_cast<std::size_t>(edit->text().size()));
+            break;
+        case FieldKind::Amount:
+            verdict = AmountKeyPress(key, ToolOn(window_.settings.tools, EntryTool::Markor));
+            break;
+        case FieldKind::PostButton: return false;
+    }
+    return Apply(edit, key, verdict, f);
+}
+
+bool EntryPanel::Apply(QLineEdit* edit, char key, const KeyVerdict& verdict, EntryField f) {
+    UserInterface& ui = window_.services().ui;
+    if (verdict.notice) ui.ShowMessage(*verdict.notice);
+    if (!verdict.accepted) {
+        Beep();
+        if (verdict.refusal) ui.ShowMessage(*verdict.refusal);
+        return true;
+    }
+    // The fields are one line: an Enter that goes through adds nothing.
+    if (key == kEnterKey) return true;
+    if (verdict.key == key && !verdict.advance) return false;  // the field types it itself
+    edit->insert(ToQString(Utf8FromCp1252(std::string(1, verdict.key))));
+    if (verdict.advance && f.kind == FieldKind::Amount) FocusField(FieldAfterAmount(f.row));
+    return true;
+}
+
+void EntryPanel::KeyRelease(QLineEdit* edit, QKeyEvent* event) {
+    ArrowKey arrow;
+    if (event->key() == Qt::Key_Up) {
+        arrow = ArrowKey::Up;
+    } else if (event->key() == Qt::Key_Down) {
+        arrow = ArrowKey::Down;
+    } else {
+        return;
+    }
+    const EntryField f = Locate(edit);
+    if (ToolOn(window_.settings.tools, EntryTool::Piltangenter)) {
+        if (auto target = ArrowTarget(f, arrow)) FocusField(*target);
+    } else if (f.kind == FieldKind::Amount) {
+        edit->setCursorPosition(static_cast<int>(
+            AmountCaretForArrow(arrow, static_cast<std::size_t>(edit->text().size()))));
+    }
+}
+
+void EntryPanel::FieldLeft(QLineEdit* edit) {
+    const EntryField f = Locate(edit);
+    switch (f.kind) {
+        case FieldKind::Text: TextFieldLeft(); break;
+        case FieldKind::Account: {
+            std::string upper = UpperCp1252(FieldText(edit));
+            if (upper != FieldText(edit)) SetFieldText(edit, upper);
+            break;
+        }
+        case FieldKind::Amount: AmountFieldLeft(f.row); break;
+        default: break;
+    }
+}
+
+void EntryPanel::Beep() {
+    ++beeps_;
+    QApplication::beep();
+}
+
+void EntryPanel::ClearVoucherRows() {
+    text_->clear();
+    for (int row = 0; row < kVoucherRows; ++row) {
+        account_field(row)->clear();
+        amount_field(row)->clear();
+    }
+}
+
+void EntryPanel::AccountFieldChanged(int row) {
+    const Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    QLineEdit* edit = account_field(row);
+    const EntryTools& tools = window_.settings.tools;
+    CompletionTools completion{ToolOn(tools, EntryTool::Kontonamn), ToolOn(tools, EntryTool::Markor),
+                               true};
+    AccountChange change =
+        AccountFieldChangeRule(FieldText(edit), ledger->accounts, completion, last_key_was_backspace);
+    if (change.message) window_.services().ui.ShowMessage(*change.message);
+    if (change.completed) SetFieldText(edit, *change.completed);
+    if (change.advance) FocusField({FieldKind::Amount, row});
+}
+
+void EntryPanel::AmountFieldLeft(int row) {
+    std::array<std::string, kVoucherRows> texts;
+    for (int r = 0; r < kVoucherRows; ++r) texts[static_cast<std::size_t>(r)] = FieldText(amount_field(r));
+    const EntryTools& tools = window_.settings.tools;
+    AmountLeft left = AmountFieldLeftRule(texts, row, ToolOn(tools, EntryTool::Belopp),
+                                          ToolOn(tools, EntryTool::Bekrafta));
+    SetFieldText(amount_field(row), left.text);
+    if (left.focus_to_post) post_->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryPanel::TextFieldLeft() {
+    std::string upper = UpperCp1252(FieldText(text_));
+    if (upper != FieldText(text_)) SetFieldText(text_, upper);
+}
+
+VoucherInput EntryPanel::Input() const {
+    VoucherInput input;
+    input.date = FieldText(date_);
+    input.text = FieldText(text_);
+    for (int row = 0; row < kVoucherRows; ++row) {
+        input.accounts[static_cast<std::size_t>(row)] = FieldText(account_field(row));
+        input.amounts[static_cast<std::size_t>(row)] = FieldText(amount_field(row));
+    }
+    return input;
+}
+
+void EntryPanel::Post() {
+    Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    auto posted = PostVoucher(*ledger, Input());
+    if (!posted) {
+        window_.HandleFailure(posted.failure());
+        return;
+    }
+    // The voucher is on disk; only now does the window move on to the next number.
+    window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
+    ClearVoucherRows();
+    if (ToolOn(window_.settings.tools, EntryTool::Datum)) {
+        text_->setFocus(Qt::OtherFocusReason);
+    } else {
+        date_->clear();
+        date_->setFocus(Qt::OtherFocusReason);
+    }
+    if (QAction* recent = window_.action("Verifikationslista_senaste")) recent->setEnabled(true);
+}
+
+void EntryPanel::Clear() {
+    CloseGuide(window_);
+    date_->clear();
+    ClearVoucherRows();
+    date_->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryPanel::ShowTodaysDate() {
+    SetFieldText(date_, DateFieldText(window_.services().clock.Today()));
+    date_->setFocus(Qt::OtherFocusReason);
+    date_->setCursorPosition(static_cast<int>(kDateFieldLength));
+}
+
+std::string FieldText(const QLineEdit* edit) {
+    return Cp1252FromUtf8Lossy(FromQString(edit->text()));
+}
+
+void SetFieldText(QLineEdit* edit, std::string_view cp1252) {
+    edit->setText(ToQString(Utf8FromCp1252(cp1252)));
+}
+
+void ClearVoucherRows(MainWindow& window) {
+    if (EntryPanel* panel = EntryPanel::Of(window)) panel->ClearVoucherRows();
+}
+
+void AccountFieldChanged(MainWindow& window, int row) {
+    if (EntryPanel* panel = EntryPanel::Of(window)) panel->AccountFieldChanged(row);
+}
+
+void AmountFieldLeft(MainWindow& window, int row) {
+    if (EntryPanel* panel = EntryPanel::Of(window)) panel->AmountFieldLeft(row);
+}
+
+void TextFieldLeft(MainWindow& window) {
+    if (EntryPanel* panel = EntryPanel::Of(window)) panel->TextFieldLeft();
+}
+
+}  // namespace mivra
