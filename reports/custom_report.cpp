@@ -87,24 +87,17 @@ Failure CustomReportSaveFailure() {
                         Icon::Warning);
 }
 
-void RunCustomReport(const Ledger& ledger, UserInterface& ui, FileLayer& files,
-                     Terminator& terminator, const std::optional<std::string>& desktop_folder) {
-    if (auto refusal = ReportVoucherGuard(ledger.next_voucher_no)) {
-        (void)ui.ShowMessage(refusal->message);
-        return;
-    }
+Status RunCustomReport(const Ledger& ledger, UserInterface& ui, FileLayer& files,
+                       const std::optional<std::string>& desktop_folder) {
+    if (auto refusal = ReportVoucherGuard(ledger.next_voucher_no)) return *refusal;
     (void)ui.ShowMessage(CustomReportNotice());
-    if (auto refusal = CustomReportSemicolonRefusal(ledger.accounts)) {
-        (void)ui.ShowMessage(refusal->message);
-        return;
-    }
+    if (auto refusal = CustomReportSemicolonRefusal(ledger.accounts)) return *refusal;
     std::optional<std::string> path =
         ui.ChooseFile(CustomReportDialog(CustomReportProposedPath(desktop_folder)));
-    if (!path) return;
-    if (!WriteWholeFile(files, *path, CustomReportText(ledger.accounts))) {
-        (void)ui.ShowMessage(CustomReportSaveFailure().message);
-        terminator.EndNow(1);
-    }
+    if (!path) return Success();
+    if (!WriteWholeFile(files, *path, CustomReportText(ledger.accounts)))
+        return CustomReportSaveFailure();
+    return Success();
 }
 
 }  // namespace mivra

@@ -39,9 +39,10 @@ FileDialogRequest CustomReportDialog(const std::string& proposed_path);
 Failure CustomReportSaveFailure();
 
 // The whole command: voucher guard, notice, separator check, save dialog,
-// the file. A failure to write ends the program through `terminator` after
-// its message.
-void RunCustomReport(const Ledger& ledger, UserInterface& ui, FileLayer& files,
-                     Terminator& terminator, const std::optional<std::string>& desktop_folder);
+// the file. Cancelling is a success that writes nothing. The failure is a
+// refusal to show, or the fatal CustomReportSaveFailure after which the
+// program ends.
+[[nodiscard]] Status RunCustomReport(const Ledger& ledger, UserInterface& ui, FileLayer& files,
+                                     const std::optional<std::string>& desktop_folder);
 
 }  // namespace mivra

@@ -1,9 +1,11 @@
 #include "reports/general_ledger.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "entry/cp1252.h"
 #include "entry/text_conventions.h"
+#include "reports/amount_field.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
 
@@ -31,9 +33,7 @@ constexpr int kSaldoHeadColumn = 65;
 constexpr int kAmountColumn = 39;
 constexpr std::size_t kAmountWidth = 12;
 
-std::string BalanceText(double value) {
-    return RightAligned(FormatSignedAmount(value, kBalancePicture), kBalanceWidth);
-}
+SignedAmountField BalanceText(double value) { return SignedAmountField(value, kBalanceWidth); }
 
 std::string PaddedBusinessName(const Ledger& ledger) {
     return PadField(ledger.properties.business_name, kBusinessNameWidth);
@@ -60,15 +60,20 @@ void WriteSectionHead(ColumnWriter& w, const Ledger& ledger, int account) {
     w.At(kVoucherTextColumn,
          "ING\xC5"
          "ENDE SALDO")
-        .At(kBalanceColumn, BalanceText(record.opening_balance))
+        .At(kBalanceColumn, BalanceText(record.opening_balance).view())
         .EndLine();
 }
 
-// One account's voucher lines, built while the vouchers are read.
-struct SectionBody {
-    ColumnWriter lines;
-    double running_balance = 0;
+// One voucher row of an account, kept until its section is written.
+struct StatementRow {
+    int voucher;
+    double amount;
 };
+
+// Every line of a statement section is 69 columns and a line end; the head
+// of a section is far below this.
+constexpr std::size_t kLineBytes = 71;
+constexpr std::size_t kSectionHeadBytes = 1024;
 
 }  // namespace
 
@@ -93,8 +98,9 @@ std::string TrialBalanceReport(const Ledger& ledger) {
         w.At(kTextColumn, std::to_string(n))
             .Put(" ")
             .Put(PadField(account.name, kAccountNameWidth));
-        if (n < kFirstIncomeAccount) w.At(kOpeningColumn, BalanceText(account.opening_balance));
-        w.At(kBalanceColumn, BalanceText(account.balance)).EndLine();
+        if (n < kFirstIncomeAccount)
+            w.At(kOpeningColumn, BalanceText(account.opening_balance).view());
+        w.At(kBalanceColumn, BalanceText(account.balance).view()).EndLine();
     }
     return w.Take();
 }
@@ -105,51 +111,55 @@ Outcome<std::string> StatementReport(Ledger& ledger, int account) {
         return account == kAllAccounts ? ledger.accounts.at(n).InUse() : n == account;
     };
 
-    // One pass over the vouchers fills every section's body; a section's
-    // running balance only depends on the order within its own account.
-    std::vector<SectionBody> bodies(static_cast<std::size_t>(kLastAccount - kFirstAccount + 1));
-    for (int n = kFirstAccount; n <= kLastAccount; ++n)
-        bodies[static_cast<std::size_t>(n - kFirstAccount)].running_balance =
-            ledger.accounts.at(n).opening_balance;
-
-    int last = ledger.next_voucher_no - 1;
+    // The vouchers are read once: each wanted row goes to its account's list,
+    // and each voucher's number, date and text are kept as they will be
+    // written. The sections are written afterwards, account by account.
+    const int last = ledger.next_voucher_no - 1;
+    std::vector<std::vector<StatementRow>> rows(
+        static_cast<std::size_t>(kLastAccount - kFirstAccount + 1));
+    std::vector<std::int32_t> dates(static_cast<std::size_t>(std::max(last, 0)) + 1);
+    std::string texts;  // kVoucherTextWidth bytes per voucher, from voucher 1
+    std::size_t row_count = 0;
     if (last >= 1) {
+        texts.reserve(static_cast<std::size_t>(last) * kVoucherTextWidth);
         bool read = ledger.ForEachVoucher(1, last, [&](int v, const VoucherRecord& voucher) {
-            std::string number;  // made once per voucher, when a row is wanted
-            std::string date;
-            std::string text;
+            dates[static_cast<std::size_t>(v)] = voucher.date;
+            texts += PadField(voucher.text, kVoucherTextWidth);
             for (int j = 0; j < kVoucherRows; ++j) {
                 int n = voucher.account[static_cast<std::size_t>(j)];
                 if (!wanted(n)) continue;
-                if (number.empty()) {
-                    number = std::to_string(v);
-                    date = FormatLedgerDate(voucher.date);
-                    text = PadField(voucher.text, kVoucherTextWidth);
-                }
-                SectionBody& body = bodies[static_cast<std::size_t>(n - kFirstAccount)];
-                double amount = voucher.amount[static_cast<std::size_t>(j)];
-                body.running_balance += amount;
-                body.lines.At(kVoucherNoColumn, number)
-                    .At(kDateColumn, date)
-                    .At(kVoucherTextColumn, text)
-                    .At(kAmountColumn, RightAligned(FormatSignedAmount(amount), kAmountWidth))
-                    .At(kBalanceColumn, BalanceText(body.running_balance))
-                    .EndLine();
+                rows[static_cast<std::size_t>(n - kFirstAccount)].push_back(
+                    {v, voucher.amount[static_cast<std::size_t>(j)]});
+                ++row_count;
             }
         });
         if (!read) return ReportError(ReportKind::Statements);
     }
 
+    std::size_t sections = 0;
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) sections += wanted(n) ? 1 : 0;
     ColumnWriter w;
-    std::string out;
+    w.Reserve(sections * kSectionHeadBytes + row_count * kLineBytes);
     for (int n = kFirstAccount; n <= kLastAccount; ++n) {
         if (!wanted(n)) continue;
         WriteSectionHead(w, ledger, n);
-        out += w.Take();
-        out += bodies[static_cast<std::size_t>(n - kFirstAccount)].lines.bytes();
-        out += "\r\n";
+        double running_balance = ledger.accounts.at(n).opening_balance;
+        for (const StatementRow& row : rows[static_cast<std::size_t>(n - kFirstAccount)]) {
+            running_balance += row.amount;
+            std::string_view text(
+                texts.data() + static_cast<std::size_t>(row.voucher - 1) * kVoucherTextWidth,
+                kVoucherTextWidth);
+            w.At(kVoucherNoColumn, NumberField(row.voucher).view())
+                .At(kDateColumn,
+                    NumberField::LedgerDate(dates[static_cast<std::size_t>(row.voucher)]).view())
+                .At(kVoucherTextColumn, text)
+                .At(kAmountColumn, SignedAmountField(row.amount, kAmountWidth).view())
+                .At(kBalanceColumn, BalanceText(running_balance).view())
+                .EndLine();
+        }
+        w.EndLine();
     }
-    return out;
+    return w.Take();
 }
 
 }  // namespace mivra

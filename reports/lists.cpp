@@ -2,6 +2,7 @@
 
 #include "entry/cp1252.h"
 #include "entry/text_conventions.h"
+#include "reports/amount_field.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
 
@@ -19,6 +20,19 @@ constexpr int kAccountColumn = 39;
 constexpr int kAmountHeadColumn = 64;
 constexpr int kAmountColumn = 58;
 constexpr std::size_t kAmountWidth = 12;
+// A voucher line or a row line: 69 columns and the line end.
+constexpr std::size_t kRowLineBytes = 71;
+
+constexpr std::string_view kNoName = "             ";
+static_assert(kNoName.size() == kAccountNameWidth);
+
+// The text at exactly `width` bytes; stored fields already are, so they are
+// passed through, anything else is padded or cut in `scratch`.
+std::string_view FixedWidth(const std::string& text, std::size_t width, std::string& scratch) {
+    if (text.size() == width) return text;
+    scratch = PadField(text, width);
+    return scratch;
+}
 
 // The title lines shared by both lists: an empty line and the title with
 // the business name at its full width.
@@ -65,24 +79,29 @@ Outcome<std::string> VoucherListReport(Ledger& ledger, int first_voucher) {
     int last = ledger.next_voucher_no - 1;
     if (first_voucher < 1) first_voucher = 1;
     if (first_voucher <= last) {
-        // Roughly two rows of 70 bytes per voucher.
-        w.Reserve(w.bytes().size() + static_cast<std::size_t>(last - first_voucher + 1) * 160);
+        // Room for every row of every voucher: only the pages written to are
+        // ever touched, and the text is never moved while it grows.
+        w.Reserve(w.bytes().size() + static_cast<std::size_t>(last - first_voucher + 1) *
+                                         kVoucherRows * kRowLineBytes);
         bool read = ledger.ForEachVoucher(first_voucher, last, [&](int n, const VoucherRecord& v) {
-            w.At(kVoucherNoColumn, std::to_string(n))
-                .At(kDateColumn, FormatLedgerDate(v.date))
-                .At(kVoucherTextColumn, PadField(v.text, kVoucherTextWidth));
+            std::string scratch;
+            w.At(kVoucherNoColumn, NumberField(n).view())
+                .At(kDateColumn, NumberField::LedgerDate(v.date).view())
+                .At(kVoucherTextColumn, FixedWidth(v.text, kVoucherTextWidth, scratch));
             for (int j = 0; j < kVoucherRows; ++j) {
                 int account = v.account[static_cast<std::size_t>(j)];
                 if (account == 0) continue;
-                std::string name =
+                std::string_view name =
                     AccountTable::IsAccount(account)
-                        ? PadField(ledger.accounts.at(account).name, kAccountNameWidth)
-                        : std::string(kAccountNameWidth, ' ');
-                w.At(kAccountColumn, std::to_string(account) + ' ' + name)
+                        ? FixedWidth(ledger.accounts.at(account).name, kAccountNameWidth, scratch)
+                        : kNoName;
+                w.At(kAccountColumn, NumberField(account).view())
+                    .Put(" ")
+                    .Put(name)
                     .At(kAmountColumn,
-                        RightAligned(FormatSignedAmount(v.amount[static_cast<std::size_t>(j)]),
-                                     kAmountWidth))
-                    .EndLine();
+                        SignedAmountField(v.amount[static_cast<std::size_t>(j)], kAmountWidth)
+                            .view());
+                w.EndLine();
             }
         });
         if (!read) return ReportError(ReportKind::VoucherList);

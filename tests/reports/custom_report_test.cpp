@@ -44,20 +44,19 @@ TEST(CustomReport, OneLinePerAccountInUse) {
 
 class CustomReportCommand : public ::testing::Test {
   protected:
-    void Run(const std::optional<std::string>& desktop = std::nullopt) {
-        RunCustomReport(f->ledger, ui, files, terminator, desktop);
+    Status Run(const std::optional<std::string>& desktop = std::nullopt) {
+        return RunCustomReport(f->ledger, ui, files, desktop);
     }
     std::unique_ptr<test::OpenFixture> f = OpenRaw(test::SampleLedger());
     test::ScriptedUi ui;
     test::FaultyFileLayer files;
-    test::RecordingTerminator terminator;
 };
 
 TEST_F(CustomReportCommand, SavesWhereTheUserChoosesReplacingAnyFile) {
     std::string target = f->dir.File("ut.txt");
     test::WriteAll(target, std::string(5000, 'x'));
     ui.ChooseNext(target);
-    Run(f->dir.path());
+    ASSERT_TRUE(Run(f->dir.path()).ok());
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0], CustomReportNotice());
     ASSERT_EQ(ui.dialogs.size(), 1u);
@@ -66,58 +65,58 @@ TEST_F(CustomReportCommand, SavesWhereTheUserChoosesReplacingAnyFile) {
     EXPECT_EQ(ui.dialogs[0].filter, "Rapporter (*.txt) |*.txt");
     EXPECT_FALSE(ui.dialogs[0].confirm_overwrite);
     EXPECT_EQ(test::ReadAll(target), CustomReportText(f->ledger.accounts));
-    EXPECT_FALSE(terminator.ended);
 }
 
 TEST_F(CustomReportCommand, ProposesTheBareNameWithoutADesktopFolder) {
-    Run(f->dir.File("Skrivbord"));
+    ASSERT_TRUE(Run(f->dir.File("Skrivbord")).ok());
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].proposed_path, "Rapport.txt");
     EXPECT_EQ(CustomReportProposedPath(std::nullopt), "Rapport.txt");
 }
 
 TEST_F(CustomReportCommand, RefusalsAndCancelWriteNothing) {
-    {
-        auto empty = OpenRaw(test::SampleLedgerWithoutVouchers());
-        RunCustomReport(empty->ledger, ui, files, terminator, std::nullopt);
-        ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.shown[0].text, "Inga verifikationer har bokförts.");
-        EXPECT_TRUE(ui.dialogs.empty());
-    }
-    ui.shown.clear();
+    auto empty = OpenRaw(test::SampleLedgerWithoutVouchers());
+    Status no_voucher = RunCustomReport(empty->ledger, ui, files, std::nullopt);
+    ASSERT_FALSE(no_voucher.ok());
+    EXPECT_EQ(no_voucher.failure().message.text, "Inga verifikationer har bokförts.");
+    EXPECT_TRUE(ui.shown.empty());
+
     f->ledger.accounts.at(3010).name = "F\xD6RS;LJNING  ";
-    Run();
-    ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[1], (MessageBox{"Egen rapport",
-                                       "Semikolon (;) har använts i beskrivande text för konto. "
-                                       "Därför kan rapporten inta skapas. Se Handboken för mer "
-                                       "information.",
-                                       Icon::Warning, Buttons::Ok}));
+    Status semicolon = Run();
+    ASSERT_FALSE(semicolon.ok());
+    EXPECT_FALSE(semicolon.failure().fatal);
+    EXPECT_EQ(semicolon.failure().message,
+              (MessageBox{"Egen rapport",
+                          "Semikolon (;) har använts i beskrivande text för konto. "
+                          "Därför kan rapporten inta skapas. Se Handboken för mer "
+                          "information.",
+                          Icon::Warning, Buttons::Ok}));
+    EXPECT_EQ(ui.shown.size(), 1u);  // the notice comes first
     EXPECT_TRUE(ui.dialogs.empty());
 
     f->ledger.accounts.at(3010).name = "F\xD6RS\xC4LJNING  ";
-    ui.shown.clear();
-    Run();  // the dialog is cancelled
-    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(Run().ok());  // the dialog is cancelled
+    EXPECT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(files.writes, 0);
-    EXPECT_FALSE(terminator.ended);
 }
 
-TEST_F(CustomReportCommand, AFailedSaveEndsTheProgram) {
+TEST_F(CustomReportCommand, AFailedSaveIsFatal) {
     ui.ChooseNext(f->dir.File("saknas/ut.txt"));
-    Run();
-    ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[1], CustomReportSaveFailure().message);
-    EXPECT_TRUE(CustomReportSaveFailure().fatal);
-    EXPECT_EQ(ui.shown[1].title, "Felmeddelande");
-    EXPECT_EQ(ui.shown[1].icon, Icon::Warning);
-    EXPECT_TRUE(terminator.ended);
+    Status missing_folder = Run();
+    ASSERT_FALSE(missing_folder.ok());
+    EXPECT_TRUE(missing_folder.failure().fatal);
+    EXPECT_EQ(missing_folder.failure().message,
+              (MessageBox{"Felmeddelande",
+                          "Det gick inte att spara. Kontrollera att enheten Du vill spara till är "
+                          "klar. Du kan inte spara filen om den redan används av ett annat "
+                          "program. Av säkerhetsskäl avslutas nu Mivra.",
+                          Icon::Warning, Buttons::Ok}));
 
-    terminator.ended = false;
     files.fail_write_number = 1;
     ui.ChooseNext(f->dir.File("ut.txt"));
-    Run();
-    EXPECT_TRUE(terminator.ended);
+    Status failed_write = Run();
+    ASSERT_FALSE(failed_write.ok());
+    EXPECT_TRUE(failed_write.failure().fatal);
 }
 
 }  // namespace

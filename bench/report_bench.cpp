@@ -1,0 +1,167 @@
+// Opening a full ledger (32 766 vouchers, about 60 accounts in use) and the
+// reports that read every voucher, on one core. The ledger is generated once
+// in a temporary folder and removed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "ledger/create_ledger.h"
+#include "ledger/open_ledger.h"
+#include "reports/general_ledger.h"
+#include "reports/lists.h"
+
+namespace mivra {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAccountsInUse = 60;
+
+class SilentUi final : public UserInterface {
+  public:
+    Answer ShowMessage(const MessageBox&) override { return Answer::Ok; }
+    std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+// Sixty accounts spread over the chart: assets, liabilities, income, costs.
+std::vector<int> BenchAccounts() {
+    std::vector<int> accounts;
+    for (int i = 0; i < kAccountsInUse; ++i) accounts.push_back(1000 + i * 137);
+    return accounts;
+}
+
+// Writes the ledger through the program's own file code; false on any error.
+bool GenerateLedger(const std::string& path) {
+    SilentUi ui;
+    CreateContext ctx{DiskFiles(), ui, "/nonexistent-program-folder", "", {2015, 1, 1}};
+    auto created = CreateLedger(ctx, path, {.interactive = false, .starter_chart = false});
+    if (!created) return false;
+    auto opened = OpenLedger(DiskFiles(), path);
+    if (!opened) return false;
+    Ledger& ledger = opened->ledger;
+
+    std::vector<int> accounts = BenchAccounts();
+    for (int n : accounts) {
+        std::string name = "KONTO " + std::to_string(n) + " \xC5\xC4\xD6";
+        name.resize(kAccountNameWidth, ' ');
+        ledger.accounts.at(n).name = name;
+        if (n < 3000) ledger.accounts.at(n).opening_balance = (n % 7) * 1000.0;
+    }
+    // Opening balances need not balance here; the reports only read them.
+    for (int n : accounts) ledger.accounts.at(n).balance = ledger.accounts.at(n).opening_balance;
+
+    std::mt19937 random(20150101);
+    std::uniform_int_distribution<int> pick(0, kAccountsInUse - 1);
+    std::uniform_int_distribution<int> rows(2, 4);
+    std::uniform_int_distribution<int> cents(1, 10000000);
+    for (int v = 1; v <= kMaxVouchers; ++v) {
+        VoucherRecord voucher;
+        voucher.date = 150101 + (v % 12) * 100 + (v % 28);
+        std::string text = "VERIFIKATION " + std::to_string(v);
+        text.resize(kVoucherTextWidth, ' ');
+        voucher.text = text;
+        int count = rows(random);
+        double sum = 0;
+        for (int j = 0; j < count - 1; ++j) {
+            double amount = cents(random) / 100.0 * (j % 2 ? -1 : 1);
+            voucher.account[static_cast<std::size_t>(j)] =
+                static_cast<std::int16_t>(accounts[static_cast<std::size_t>(pick(random))]);
+            voucher.amount[static_cast<std::size_t>(j)] = amount;
+            sum += amount;
+        }
+        voucher.account[static_cast<std::size_t>(count - 1)] =
+            static_cast<std::int16_t>(accounts[static_cast<std::size_t>(pick(random))]);
+        voucher.amount[static_cast<std::size_t>(count - 1)] = -std::round(sum * 100) / 100;
+        for (int j = 0; j < count; ++j)
+            ledger.accounts.at(voucher.account[static_cast<std::size_t>(j)]).balance +=
+                voucher.amount[static_cast<std::size_t>(j)];
+        if (!ledger.WriteVoucher(v, voucher)) return false;
+    }
+    for (int n : accounts)
+        if (!ledger.WriteAccount(n)) return false;
+    return ledger.Sync();
+}
+
+class BenchLedger {
+  public:
+    static BenchLedger& Get() {
+        static BenchLedger instance;
+        return instance;
+    }
+    const std::string& path() const { return path_; }
+    ~BenchLedger() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+  private:
+    BenchLedger() {
+        folder_ = fs::temp_directory_path() / ("mivra-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        path_ = (folder_ / "Full.bok").string();
+        if (!GenerateLedger(path_)) throw std::runtime_error("could not generate the ledger");
+    }
+    fs::path folder_;
+    std::string path_;
+};
+
+Ledger OpenForReports(benchmark::State& state) {
+    auto opened = OpenLedger(DiskFiles(), BenchLedger::Get().path(), {.read_only = true});
+    if (!opened) {
+        state.SkipWithError("the ledger does not open");
+        return Ledger();
+    }
+    if (opened->ledger.next_voucher_no != kMaxVouchers + 1) state.SkipWithError("short ledger");
+    return std::move(opened->ledger);
+}
+
+void BM_OpenLedgerWithRebuild(benchmark::State& state) {
+    const std::string& path = BenchLedger::Get().path();
+    for (auto _ : state) {
+        auto opened = OpenLedger(DiskFiles(), path, {.read_only = true});
+        if (!opened || !opened->repairs.empty()) state.SkipWithError("open failed or repaired");
+        benchmark::DoNotOptimize(opened);
+    }
+}
+BENCHMARK(BM_OpenLedgerWithRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_VoucherList(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    for (auto _ : state) {
+        auto bytes = VoucherListReport(ledger, 1);
+        if (!bytes) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes);
+        state.counters["bytes"] = static_cast<double>(bytes->size());
+    }
+}
+BENCHMARK(BM_VoucherList)->Unit(benchmark::kMillisecond);
+
+void BM_TrialBalance(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    for (auto _ : state) benchmark::DoNotOptimize(TrialBalanceReport(ledger));
+}
+BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);
+
+void BM_AllStatements(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    for (auto _ : state) {
+        auto bytes = StatementReport(ledger, kAllAccounts);
+        if (!bytes) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes);
+        state.counters["bytes"] = static_cast<double>(bytes->size());
+    }
+}
+BENCHMARK(BM_AllStatements)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mivra
+
+BENCHMARK_MAIN();
