@@ -4,6 +4,7 @@
 #include "entry/entry_panel.h"
 #include "entry/entry_tools.h"
 #include "entry/guide.h"
+#include "entry/quick_posting_commands.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 
@@ -32,6 +33,7 @@ void SwitchTool(MainWindow& window, EntryTool tool) {
 
 void InstallEntryCommands(MainWindow& window) {
     new EntryPanel(window);
+    InstallQuickPostingCommands(window);
 
     QMenu* tools = window.menu("mnu_verktyg");
     for (EntryTool tool : kEntryTools) {
