@@ -13,8 +13,12 @@
 
 #include "ledger/create_ledger.h"
 #include "ledger/open_ledger.h"
+#include "reports/balance_report.h"
 #include "reports/general_ledger.h"
+#include "reports/income_statement.h"
 #include "reports/lists.h"
+#include "reports/sru_report.h"
+#include "reports/vat_report.h"
 
 namespace mivra {
 namespace {
@@ -160,6 +164,38 @@ void BM_AllStatements(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AllStatements)->Unit(benchmark::kMillisecond);
+
+// The reports that work from the balances alone, in each chart's layout; the
+// SRU report rebuilds its code table on every run, as the window command does.
+void BM_BalanceOnlyReport(benchmark::State& state, std::string (*report)(const Ledger&),
+                          double chart_flag) {
+    Ledger ledger = OpenForReports(state);
+    ledger.accounts.at(kSettingsSlot).balance = chart_flag;
+    for (auto _ : state) benchmark::DoNotOptimize(report(ledger));
+}
+BENCHMARK_CAPTURE(BM_BalanceOnlyReport, Momsrapport_BAS, &VatReport, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BalanceOnlyReport, Momsrapport_EU_BAS, &VatReport, 1.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BalanceOnlyReport, Balansrapport_BAS, &BalanceReport, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BalanceOnlyReport, Balansrapport_EU_BAS, &BalanceReport, 1.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BalanceOnlyReport, Resultatrapport_BAS, &IncomeStatement, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BalanceOnlyReport, Resultatrapport_EU_BAS, &IncomeStatement, 1.0)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SruReport(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    ledger.accounts.at(kSettingsSlot).balance = 1;  // EU-BAS: the report refuses BAS ledgers
+    for (auto _ : state) {
+        std::string bytes = SruReport(ledger);
+        benchmark::DoNotOptimize(bytes);
+        state.counters["bytes"] = static_cast<double>(bytes.size());
+    }
+}
+BENCHMARK(BM_SruReport)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mivra
