@@ -7,6 +7,7 @@
 
 #include "platform/qt_services.h"
 #include "reports/account_choice_dialog.h"
+#include "reports/chart_report_commands.h"
 #include "reports/custom_report.h"
 #include "reports/general_ledger.h"
 #include "reports/lists.h"
@@ -147,6 +148,7 @@ void InstallReportCommands(MainWindow& window) {
     InstallDagbok(window);
     InstallHuvudbok(window);
     InstallRapporter(window);
+    InstallChartReportCommands(window);
 }
 
 }  // namespace mivra
