@@ -13,13 +13,14 @@ constexpr const char* kErrorTitle = "Felmeddelande";
 constexpr std::size_t kAccountPrefixLength = 5;
 
 Failure DecimalPointFailure() {
-    return FatalFailure(kErrorTitle,
-                        "Mivra använder svensk standard för belopp. Ändra till Svenska under "
-                        "Nationella inställningar i Kontrollpanelen i datorn. Svensk standard är att "
-                        "använda decimalkomma och inte decimalpunkt. Välj Start - Inställningar - "
-                        "Kontrollpanelen - Nationella inställningar och ändra decimalpunkt (.) till "
-                        "decimalkomma (,) så fungerar det. Programkörningen kommer nu att avslutas.",
-                        Icon::Warning);
+    return FatalFailure(
+        kErrorTitle,
+        "Mivra använder svensk standard för belopp. Ändra till Svenska under "
+        "Nationella inställningar i Kontrollpanelen i datorn. Svensk standard är att "
+        "använda decimalkomma och inte decimalpunkt. Välj Start - Inställningar - "
+        "Kontrollpanelen - Nationella inställningar och ändra decimalpunkt (.) till "
+        "decimalkomma (,) så fungerar det. Programkörningen kommer nu att avslutas.",
+        Icon::Warning);
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ Outcome<int> SaveOpeningBalance(Ledger& ledger, FileLayer& files, std::string_vi
         return Refusal(kErrorTitle, "Felaktig beloppangivelse! Saldo < 1 miljard tillåtet. ");
     }
 
-    bool written = (ledger.is_open() || ledger.Reopen(files)) && ledger.WriteAccount(n) && ledger.Sync();
+    bool written =
+        (ledger.is_open() || ledger.Reopen(files)) && ledger.WriteAccount(n) && ledger.Sync();
     if (!written) return Refusal(kErrorTitle, "Felaktig inmatning!");
     return n;
 }

@@ -45,11 +45,13 @@ Outcome<PropertiesValues> CheckProperties(const PropertiesInput& input, Properti
     // A ledger holds one fiscal year; moving its start to another year would
     // leave every posted voucher outside it.
     if (mode == PropertiesMode::Edit && std::to_string(start_year) != ledger_year) {
-        return Refusal(kErrorTitle, "Om räkenskapsåret skall börja år " + std::to_string(start_year) +
-                                        " välj att öppna bokföringsbok för detta år under Arkiv i menyn.");
+        return Refusal(kErrorTitle,
+                       "Om räkenskapsåret skall börja år " + std::to_string(start_year) +
+                           " välj att öppna bokföringsbok för detta år under Arkiv i menyn.");
     }
     if (end_year - start_year > kMaxYearsSpanned) {
-        return Refusal(kErrorTitle, "Verksamhetsåret kan inte sträcka sig över mer än två kalenderår.",
+        return Refusal(kErrorTitle,
+                       "Verksamhetsåret kan inte sträcka sig över mer än två kalenderår.",
                        Icon::Critical);
     }
     // An end before the start would make every voucher date fall outside the year.
@@ -59,7 +61,8 @@ Outcome<PropertiesValues> CheckProperties(const PropertiesInput& input, Properti
     }
 
     PropertiesValues values;
-    values.properties.business_name = PadField(UpperCp1252(input.business_name), kBusinessNameWidth);
+    values.properties.business_name =
+        PadField(UpperCp1252(input.business_name), kBusinessNameWidth);
     values.properties.fiscal_start = DateValue(input.start_text);
     values.properties.fiscal_end = DateValue(input.end_text);
     values.chart_flag = input.eu_bas ? 1.0 : 0.0;

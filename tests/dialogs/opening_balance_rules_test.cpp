@@ -76,7 +76,7 @@ TEST_F(OpeningBalanceTest, RefusalsInTheirOrderLeaveBalancesAndFileAlone) {
         {"1920 KASSA", "1000000000", kAmountLimit, true},
         {"1920 KASSA", "1000000000,00-", kAmountLimit, true},
         {"1920 KASSA", "999998800,01+", kBalanceLimit, true},  // 1200 + this passes the limit
-        {"1920 KASSA", "x", nullptr, true},  // unreadable: 0, stored
+        {"1920 KASSA", "x", nullptr, true},                    // unreadable: 0, stored
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.account) + " / " + c.amount);

@@ -14,7 +14,8 @@ namespace mivra {
 namespace {
 
 constexpr const char* kDateMessage = "Datum felaktigt angivet!";
-constexpr const char* kSpanMessage = "Verksamhetsåret kan inte sträcka sig över mer än två kalenderår.";
+constexpr const char* kSpanMessage =
+    "Verksamhetsåret kan inte sträcka sig över mer än två kalenderår.";
 constexpr const char* kOrderMessage =
     "Räkenskapsårets slut (t o m) kan inte ligga före dess början (fr o m).";
 
@@ -49,9 +50,9 @@ TEST(PropertiesRulesTest, OkChecksRunInOrderAndTheFirstFailureSpeaks) {
         {edit, "2015", "15010", "151231", kDateMessage},
         {edit, "2015", " 50101", "151231", kDateMessage},  // blanks are not digits
         {edit, "2015", "160101", "161231", YearMessage("2016")},
-        {edit, "2015", "160230", "161231", kDateMessage},  // the dates before the year
+        {edit, "2015", "160230", "161231", kDateMessage},         // the dates before the year
         {edit, "2015", "160101", "190101", YearMessage("2016")},  // the year before the span
-        {fresh, "2015", "300101", "301231", ""},  // no year test for a new ledger
+        {fresh, "2015", "300101", "301231", ""},                  // no year test for a new ledger
         {fresh, "2015", "300101", "320101", kSpanMessage},
         // A ledger of 1999 keeps its year: 99 is 1999 as the ledger year has it.
         {edit, "1999", "990101", "991231", ""},
