@@ -12,7 +12,8 @@ enum class GuideTarget { Label, TextField, AccountField, AmountField };
 struct GuideStep {
     GuideTarget target;
     int index;  // Label: 1-5 (Label1-Label5); account and amount fields: the row
-    // Labels: UTF-8. Entry fields: Windows-1252, like everything the fields hold.
+    // Labels: UTF-8. Entry fields: Windows-1252, like everything the fields hold
+    // (octal \305 is Å, where a hex escape would run on into the next letter).
     std::string_view text;
 };
 
@@ -27,7 +28,7 @@ inline constexpr GuideStep kGuideSteps[] = {
     {GuideTarget::AccountField, 1, "6900 \xD6VR KOSTNADER"},
     {GuideTarget::AmountField, 1, "100,00+"},
     {GuideTarget::Label, 5, "Klicka nu på Rensa. Knappen Bokför är för bokföring."},
-    {GuideTarget::AccountField, 2, "2640 ING\xC5" "ENDE MOMS"},
+    {GuideTarget::AccountField, 2, "2640 ING\305ENDE MOMS"},
     {GuideTarget::AmountField, 2, "25,00+"},
 };
 

@@ -83,8 +83,8 @@ void ShowGuide(MainWindow& window) {
     EntryPanel* panel = EntryPanel::Of(window);
     for (const GuideStep& step : kGuideSteps) {
         if (step.target == GuideTarget::Label) {
-            guide->label(step.index)->setText(QString::fromUtf8(step.text.data(),
-                                                                static_cast<int>(step.text.size())));
+            guide->label(step.index)
+                ->setText(QString::fromUtf8(step.text.data(), static_cast<int>(step.text.size())));
         } else if (panel) {
             // A change like any other: the field rules run and leave these texts as they are.
             SetFieldText(StepField(*panel, step), step.text);

@@ -69,9 +69,9 @@ void InstallQuickPostingCommands(MainWindow& window) {
     for (char letter = kFirstLetter; letter <= kLastLetter; ++letter) {
         std::string name = "mnu_autokontering_";
         name += letter;
-        QAction* item =
-            window.AddAction(quick, name.c_str(), QString(QChar(letter)),
-                             QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (letter - kFirstLetter))));
+        QAction* item = window.AddAction(
+            quick, name.c_str(), QString(QChar(letter)),
+            QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (letter - kFirstLetter))));
         MainWindow* w = &window;
         QObject::connect(item, &QAction::triggered, w,
                          [w, item, letter] { RunQuickPosting(*w, item, letter); });

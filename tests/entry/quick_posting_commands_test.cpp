@@ -22,7 +22,7 @@ struct Rig : test::WindowHarness {
     Rig() {
         raw.SetAccount(1920, "BANK", 0, 0);
         raw.SetAccount(6900, "\xD6VR KOSTNADER", 0, 0);
-        raw.SetAccount(2640, "ING\xC5" "ENDE MOMS", 0, 0);
+        raw.SetAccount(2640, "ING\305ENDE MOMS", 0, 0);
         raw.SetQuickPostingText('C', "HYRA");
     }
     // Opens the ledger with `templates` written into it, shows the window and
@@ -85,7 +85,8 @@ private slots:
 
     void ctrlAOnAnEmptyFormRecallsAndPreselectsBokfor() {
         Rig r;
-        QVERIFY(r.Start({{'A', Template("GUIDE EXEMPEL", {{1920, -125}, {6900, 100}, {2640, 25}})}}));
+        QVERIFY(
+            r.Start({{'A', Template("GUIDE EXEMPEL", {{1920, -125}, {6900, 100}, {2640, 25}})}}));
         QCOMPARE(r.panel->date_field()->text(), QString("150315"));
         QTest::keyClick(r.panel->date_field(), Qt::Key_A, Qt::ControlModifier);
 
@@ -96,7 +97,8 @@ private slots:
         for (int row = 0; row < 10; ++row) {
             QCOMPARE(r.panel->account_field(row)->text(),
                      row < 3 ? QString::fromUtf8(accounts[row]) : QString());
-            QCOMPARE(r.panel->amount_field(row)->text(), row < 3 ? QString(amounts[row]) : QString());
+            QCOMPARE(r.panel->amount_field(row)->text(),
+                     row < 3 ? QString(amounts[row]) : QString());
         }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(r.panel->post_button()));
         QCOMPARE(r.item('A')->text(), QString("GUIDE EXEMPEL"));

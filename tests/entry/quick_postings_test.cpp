@@ -30,7 +30,9 @@ std::string TemplateBytes(const std::string& text, const Rows& rows, std::int32_
     return b;
 }
 
-std::size_t TemplateOffset(char letter) { return 254 + static_cast<std::size_t>(letter - 'A') * 127; }
+std::size_t TemplateOffset(char letter) {
+    return 254 + static_cast<std::size_t>(letter - 'A') * 127;
+}
 
 // The entry fields with the entry window's own rules, for the routine to drive.
 class FakeForm final : public QuickPostingForm {
@@ -81,7 +83,7 @@ protected:
         test::RawLedger raw;
         raw.SetAccount(1920, "BANK", 0, 0);
         raw.SetAccount(6900, "\xD6VR KOSTNADER", 0, 0);
-        raw.SetAccount(2640, "ING\xC5" "ENDE MOMS", 0, 0);
+        raw.SetAccount(2640, "ING\305ENDE MOMS", 0, 0);
         raw.SetAccount(9100, "EXTRA", 0, 0);
         raw.Save(path);
         last_key_was_backspace = false;
@@ -99,7 +101,7 @@ protected:
         ledger = Ledger(path, layer.Open(path, OpenMode::ReadWrite));
         ledger.accounts.at(1920).name = PadField("BANK", 13);
         ledger.accounts.at(6900).name = PadField("\xD6VR KOSTNADER", 13);
-        ledger.accounts.at(2640).name = PadField("ING\xC5" "ENDE MOMS", 13);
+        ledger.accounts.at(2640).name = PadField("ING\305ENDE MOMS", 13);
         ledger.accounts.at(9100).name = PadField("EXTRA", 13);
         for (int i = 0; i < kQuickPostingCount; ++i) {
             ledger.quick_posting_names[static_cast<std::size_t>(i)] = std::string(23, ' ');
@@ -127,7 +129,7 @@ TEST_F(QuickPostingTest, RecallFillsTheRowsWalksThemAndPreselectsBokfor) {
         ASSERT_TRUE(UseQuickPosting('A', form, ledger, ui, kontonamn));
         EXPECT_EQ(form.text, "GUIDE EXEMPEL");
         std::array<std::string, kVoucherRows> accounts{"1920 BANK", "6900 \xD6VR KOSTNADER",
-                                                       "2640 ING\xC5" "ENDE MOMS"};
+                                                       "2640 ING\305ENDE MOMS"};
         if (!kontonamn) accounts = {"1920", "6900", "2640"};
         EXPECT_EQ(form.accounts, accounts);
         EXPECT_EQ(form.amounts,
@@ -148,7 +150,7 @@ TEST_F(QuickPostingTest, RecallStopsTheWalkAtTheFirstFieldThatWantsTyping) {
     EXPECT_EQ(plain.text, "HYRA");
     EXPECT_EQ(plain.amounts[1], "");
     EXPECT_EQ(plain.focus, (EntryField{FieldKind::Amount, 1}));  // the sum is -125, not 0
-    EXPECT_EQ(plain.accounts[3], "2640 ING\xC5" "ENDE MOMS");
+    EXPECT_EQ(plain.accounts[3], "2640 ING\305ENDE MOMS");
 
     // With Belopp on the empty amount gets the balancing value and the walk
     // goes on to the empty account of row 2; the sum is 0 there.
@@ -217,12 +219,9 @@ TEST_F(QuickPostingTest, SaveStoresTheFieldsAsTheyAreNormalisedWithoutChecks) {
 
     // Unbalanced, an account without an amount and an amount without an
     // account are all stored as they stand.
-    EXPECT_EQ(StoredTemplate('E'), TemplateBytes("HYRA OCH EL", {{5010, 5000},
-                                                                 {1920, -5000},
-                                                                 {0, 0},
-                                                                 {2640, 0},
-                                                                 {0, 0},
-                                                                 {999, 12.5}}));
+    EXPECT_EQ(StoredTemplate('E'),
+              TemplateBytes("HYRA OCH EL",
+                            {{5010, 5000}, {1920, -5000}, {0, 0}, {2640, 0}, {0, 0}, {999, 12.5}}));
     EXPECT_EQ(form.text, "HYRA OCH EL");
     EXPECT_EQ(form.accounts[1], "1920 BANK");  // completed by the change rule
     EXPECT_EQ(form.amounts[0], "5000,00+");

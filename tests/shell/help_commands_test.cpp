@@ -57,8 +57,8 @@ private slots:
     void manualIsInstalledBesideThePrograms() {
         // Tests are built into the programs' folder, so the manual lies beside them too.
         QString program_folder = QCoreApplication::applicationDirPath();
-        QVERIFY(QFileInfo(QString::fromStdString(ManualPath(program_folder.toStdString())))
-                    .isFile());
+        QVERIFY(
+            QFileInfo(QString::fromStdString(ManualPath(program_folder.toStdString()))).isFile());
     }
 
     void homePageOpensAndTellsItsAddressOnlyWhenTheDesktopRefuses() {
