@@ -348,7 +348,8 @@ private slots:
         QTest::keyClicks(r.amount(0), "1+");
         r.type(r.account(1), "6900");
         QTest::keyClicks(r.amount(1), "1-");
-        r.button("Command1")->click();
+        QCOMPARE(r.focus(), r.button("Command1"));
+        QTest::keyClick(r.button("Command1"), Qt::Key_Return);  // Enter posts as well as Space
         QCOMPARE(r.h.window->voucher_label()->text(), QString("4"));
         QCOMPARE(r.field("Text1")->text(), QString());
         QCOMPARE(r.focus(), r.field("Text1"));
