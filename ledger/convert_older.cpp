@@ -41,7 +41,8 @@ Failure ConversionRefusal(std::string reason) {
 }
 
 template <std::size_t N>
-void Put(std::vector<std::byte>& image, std::int64_t offset, const std::array<std::byte, N>& bytes) {
+void Put(std::vector<std::byte>& image, std::int64_t offset,
+         const std::array<std::byte, N>& bytes) {
     std::memcpy(image.data() + offset, bytes.data(), N);
 }
 
@@ -52,7 +53,8 @@ std::optional<std::string> ReadWhole(FileLayer& files, const std::string& path) 
     auto length = f->Length();
     if (!length) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !f->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return std::nullopt;
+    if (!bytes.empty() && !f->ReadAt(0, std::as_writable_bytes(std::span(bytes))))
+        return std::nullopt;
     return bytes;
 }
 
@@ -92,7 +94,8 @@ std::optional<QuickPosting> ParseQuickPostingFile(const std::string& bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size() && lines.size() < kQuickPostingFileLines) {
         std::size_t end = bytes.find('\n', pos);
-        std::string line = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        std::string line =
+            bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
         if (end == std::string::npos) break;
@@ -112,10 +115,11 @@ std::optional<QuickPosting> ParseQuickPostingFile(const std::string& bytes) {
 }
 
 Failure OpenCommandFailure() {
-    return FatalFailure("Öppna bokföring",
-                        "Ett fel uppkom vid försök att öppna bokföringen. Av säkerhetsskäl avslutas "
-                        "nu Mivra.",
-                        Icon::Warning);
+    return FatalFailure(
+        "Öppna bokföring",
+        "Ett fel uppkom vid försök att öppna bokföringen. Av säkerhetsskäl avslutas "
+        "nu Mivra.",
+        Icon::Warning);
 }
 
 Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files, const OlderFileSet& set,
@@ -138,9 +142,10 @@ Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files, const OlderFileSe
                                  "till en bokföringsbok.");
     }
     if (*hbk_length != kOlderHbkLength) {
-        return ConversionRefusal("Filen " + FileName(set.hbk) +
-                                 " är inte 290000 byte lång som en huvudbok av äldre datum ska vara "
-                                 "och kan inte göras om till en bokföringsbok.");
+        return ConversionRefusal(
+            "Filen " + FileName(set.hbk) +
+            " är inte 290000 byte lång som en huvudbok av äldre datum ska vara "
+            "och kan inte göras om till en bokföringsbok.");
     }
     if (*dbk_length % kVoucherView != 0) {
         return ConversionRefusal("Filen " + FileName(set.dbk) +
@@ -226,8 +231,10 @@ MessageBox StartupNotice(const std::string& text) {
 }
 
 std::string LeftInPlace(const std::string& y) {
-    return " De äldre filerna för " + y + " ligger kvar i Mivras arbetsmapp och ingen "
-           "bokföringsbok har skapats för " + y + ".";
+    return " De äldre filerna för " + y +
+           " ligger kvar i Mivras arbetsmapp och ingen "
+           "bokföringsbok har skapats för " +
+           y + ".";
 }
 
 // Reads the quick postings of the "Auto_" files; a file that is there but
@@ -241,7 +248,8 @@ Outcome<QuickPostings> ReadQuickPostingFiles(FileLayer& files, const fs::path& f
         if (!FileExists(path)) continue;
         auto bytes = ReadWhole(files, path);
         if (!bytes) {
-            return Refusal("Felmeddelande", "Det gick inte att läsa filen " + name + "." + LeftInPlace(y));
+            return Refusal("Felmeddelande",
+                           "Det gick inte att läsa filen " + name + "." + LeftInPlace(y));
         }
         auto parsed = ParseQuickPostingFile(*bytes);
         if (!parsed) {
@@ -265,7 +273,8 @@ bool MoveSet(const OlderFileSet& set, const fs::path& moved) {
         std::error_code ec;
         fs::rename(*from, to, ec);
         if (ec) {
-            for (auto it = done.rbegin(); it != done.rend(); ++it) fs::rename(it->second, it->first, ec);
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                fs::rename(it->second, it->first, ec);
             return false;
         }
         done.emplace_back(*from, to);
@@ -275,12 +284,14 @@ bool MoveSet(const OlderFileSet& set, const fs::path& moved) {
 
 }  // namespace
 
-std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui, const std::string& folder) {
+std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui,
+                                        const std::string& folder) {
     const fs::path dir(folder);
     auto set_of = [&](int year) { return FindOlderSet((dir / std::to_string(year)).string()); };
 
     bool any = false;
-    for (int year = kFirstOlderYear; year <= kLastOlderYear && !any; ++year) any = set_of(year).has_value();
+    for (int year = kFirstOlderYear; year <= kLastOlderYear && !any; ++year)
+        any = set_of(year).has_value();
     if (!any) return {};
 
     ui.ShowMessage(StartupNotice(

@@ -53,7 +53,8 @@ using QuickPostings = std::array<QuickPosting, kQuickPostingCount>;
 // that ends in part of a voucher (or holds more than a ledger can) is refused
 // with a message and nothing is written. Any other failure is fatal and
 // leaves no set.bok.
-[[nodiscard]] Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files, const OlderFileSet& set,
+[[nodiscard]] Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files,
+                                                           const OlderFileSet& set,
                                                            const LedgerHeader& header,
                                                            const QuickPostings& quick_postings);
 
@@ -76,6 +77,7 @@ Failure OpenCommandFailure();
 // or empty when nothing was made or a conflict or failure stopped the run.
 // A failure stops the run with a message and leaves that year's files as
 // they were.
-std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui, const std::string& folder);
+std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui,
+                                        const std::string& folder);
 
 }  // namespace mivra

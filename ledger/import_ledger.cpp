@@ -33,18 +33,21 @@ AccountRecord ImportedAccount(int number, const AccountRecord& source) {
     return out;
 }
 
-std::optional<Failure> RefuseImportSource(const std::string& source_path,
-                                          const std::string& new_ledger_path) {
+ImportSource CheckImportSource(const std::string& source_path, const std::string& new_ledger_path) {
     if (source_path == new_ledger_path || SameFile(source_path, new_ledger_path)) {
-        return Refusal("Felmeddelande",
-                       "Du kan inte importera från samma bokföringsbok som den Du skapar. Importen "
-                       "avbryts.",
-                       Icon::Critical);
+        return ImportSource::IsNewLedger;
     }
-    if (!FileExists(source_path)) {
-        return Refusal("Felmeddelande", "Bokföringsboken finns inte!", Icon::Warning);
+    return FileExists(source_path) ? ImportSource::Usable : ImportSource::Missing;
+}
+
+MessageBox ImportSourceRefusal(ImportSource check) {
+    if (check == ImportSource::IsNewLedger) {
+        return {
+            "Felmeddelande",
+            "Du kan inte importera från samma bokföringsbok som den Du skapar. Importen avbryts.",
+            Icon::Critical, Buttons::Ok};
     }
-    return std::nullopt;
+    return {"Felmeddelande", "Bokföringsboken finns inte!", Icon::Warning, Buttons::Ok};
 }
 
 Failure NewLedgerFailure() { return OpenCommandFailure(); }
@@ -53,9 +56,10 @@ Outcome<OpenedLedger> OpenImportSource(FileLayer& files, const std::string& path
     auto opened = OpenLedger(files, path, {.read_only = true});
     if (opened) return opened;
     if (opened.failure().message == NotALedgerFailure().message) {
-        return Refusal("Felmeddelande",
-                       "Filen Du valt att importera från har ej skapats av Mivra. Importen avbryts.",
-                       Icon::Warning);
+        return Refusal(
+            "Felmeddelande",
+            "Filen Du valt att importera från har ej skapats av Mivra. Importen avbryts.",
+            Icon::Warning);
     }
     return NewLedgerFailure();
 }

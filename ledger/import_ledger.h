@@ -4,7 +4,6 @@
 // balances, and the quick postings. Each step writes into the new ledger
 // (open, with its in-memory state kept equal to the file) and syncs.
 
-#include <optional>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -24,10 +23,12 @@ LedgerProperties WithCurrentFiscalYear(LedgerProperties properties, CalendarDate
 // its name and starts from 0.
 AccountRecord ImportedAccount(int number, const AccountRecord& source);
 
-// Why a chosen source cannot be imported from, if it cannot: the new ledger
-// itself (under any spelling), or no file at all.
-std::optional<Failure> RefuseImportSource(const std::string& source_path,
-                                          const std::string& new_ledger_path);
+// Whether a chosen source can be imported from: not the new ledger itself
+// (under any spelling), and not a path that names no file.
+enum class ImportSource { Usable, IsNewLedger, Missing };
+ImportSource CheckImportSource(const std::string& source_path, const std::string& new_ledger_path);
+// The message of a source that is not usable.
+MessageBox ImportSourceRefusal(ImportSource check);
 
 // Opens the source read-only, its balances repaired in memory as opening it
 // would repair them, so what is carried over is what last year's reports

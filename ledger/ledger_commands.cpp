@@ -1,38 +1,166 @@
-#include <filesystem>
+// The ledger commands of the Arkiv menu and the ledger steps of start-up.
+#include <QAction>
+#include <QMenu>
 
-#include "ledger/create_ledger.h"
+#include "ledger/busy_pointer.h"
+#include "ledger/convert_older.h"
+#include "ledger/ledger_paths.h"
+#include "ledger/new_ledger_command.h"
+#include "ledger/save_ledger.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
+#include "shell/settings.h"
 
 namespace mivra {
+namespace {
 
-void InstallLedgerCommands(MainWindow&) {}
+constexpr const char* kLedgerFilter = "Bokföringsbok (*.bok)|*.bok";
+constexpr const char* kOpenFilter = "Bokföringsbok (*.bok)|*.bok|Räkenskapsår (*.rpd)|*.rpd";
 
-std::string ConvertOlderLedgers(MainWindow&) { return {}; }
+void Inform(MainWindow& window, const char* text) {
+    window.Ask({"Meddelande", text, Icon::Information, Buttons::Ok});
+}
 
-std::string BokSelect(MainWindow& window, const std::string& proposed_path) {
-    std::string proposed = proposed_path;
-    if (proposed.size() < 4 || proposed.substr(proposed.size() - 4) != ".bok") proposed += ".bok";
+std::optional<std::string> ChooseSaveTarget(MainWindow& window, const std::string& proposed,
+                                            bool confirm_overwrite) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.proposed_path = proposed;
+    request.filter = kLedgerFilter;
+    request.filter_index = 1;
+    request.confirm_overwrite = confirm_overwrite;
+    auto chosen = window.services().ui.ChooseFile(request);
+    if (!chosen) return std::nullopt;
+    return ResolveInFolder(window.folders.program_folder, *chosen);
+}
+
+void OpenCommand(MainWindow& window) {
+    std::string proposal;
+    if (auto recent = ReadRecentFile(window.folders.data_folder); recent && FileExists(*recent)) {
+        proposal = *recent;
+    }
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
-    request.proposed_path = proposed;
-    request.filter = "Bokföringsbok (*.bok)|*.bok";
+    request.proposed_path = proposal;
+    request.filter = kOpenFilter;
+    request.filter_index = 1;
+    request.must_exist = true;
     auto chosen = window.services().ui.ChooseFile(request);
-    if (!chosen) {
-        window.EndNow();
-        return {};
+    if (!chosen) return;
+    std::string path = ResolveInFolder(window.folders.program_folder, *chosen);
+
+    // The open ledger stays open until the chosen one opens, so a conversion
+    // that is refused leaves it in use as it was.
+    if (HasExtension(path, ".rpd")) {
+        Outcome<OpenConversion> converted = [&] {
+            BusyPointer busy;
+            const Ledger* open = window.ledger();
+            return ConvertChosenOlderSet(window.services().files, path,
+                                         open ? open->header : LedgerHeader{});
+        }();
+        if (!converted) {
+            window.HandleFailure(converted.failure());
+            return;
+        }
+        window.Ask(converted->notice);
+        path = converted->bok_path;
     }
-    std::error_code ec;
-    if (std::filesystem::exists(*chosen, ec)) return *chosen;
-    window.Ask({"Meddelande", "Mivra skapar nu bokföringsboken.", Icon::Information, Buttons::Ok});
-    CreateContext ctx{window.services().files, window.services().ui, window.folders.program_folder,
-                      window.folders.documents_folder, window.services().clock.Today()};
-    auto created = CreateLedger(ctx, *chosen);
-    if (!created) {
-        window.HandleFailure(created.failure());
-        return {};
+    window.OpenLedgerFile(path);
+}
+
+void SaveAsCommand(MainWindow& window) {
+    Ledger* ledger = window.ledger();
+    if (!ledger) return;
+    if (ledger->next_voucher_no == 1) {
+        window.Ask(NoVouchersNotice());
+        return;
     }
-    return *chosen;
+    auto chosen = ChooseSaveTarget(window, "", true);
+    if (!chosen) return;
+    if (auto refused = RefuseSaveTarget(SaveKind::SaveAs, *chosen, ledger->ledger_path)) {
+        window.HandleFailure(*refused);
+        return;
+    }
+    Status saved = [&] {
+        BusyPointer busy;
+        return SaveLedgerAs(window.services().files, *ledger, *chosen);
+    }();
+    if (!saved) {
+        window.HandleFailure(saved.failure());
+        return;
+    }
+    if (!WriteRecentFile(window.folders.data_folder, *chosen))
+        window.HandleFailure(SaveAsFailure());
+}
+
+void SaveCopyCommand(MainWindow& window) {
+    Ledger* ledger = window.ledger();
+    if (!ledger) return;
+    if (ledger->next_voucher_no == 1) {
+        window.Ask(NoVouchersNotice());
+        return;
+    }
+    auto chosen = ChooseSaveTarget(window, ProposedCopyPath(ledger->last_copy_path), false);
+    if (!chosen) return;
+    if (auto refused = RefuseSaveTarget(SaveKind::SaveCopy, *chosen, ledger->ledger_path)) {
+        window.HandleFailure(*refused);
+        return;
+    }
+    if (CopyNeedsQuestion(*chosen, ledger->last_copy_path, FileExists(*chosen)) &&
+        window.Ask(ReplaceCopyQuestion()) != Answer::Yes) {
+        return;
+    }
+    Status copied = [&] {
+        BusyPointer busy;
+        return SaveLedgerCopy(window.services().files, *ledger, *chosen);
+    }();
+    if (!copied) window.HandleFailure(copied.failure());
+}
+
+}  // namespace
+
+void InstallLedgerCommands(MainWindow& window) {
+    QMenu* arkiv = window.menu("mnu_arkiv");
+    MainWindow* w = &window;
+    QObject::connect(
+        window.AddAction(arkiv, "mnu_open_new", QStringLiteral("Öppna ny bokföring..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_N)),
+        &QAction::triggered, w, [w] { (void)RunNewLedger(*w, NewLedgerEntry::Command, {}); });
+    QObject::connect(window.AddAction(arkiv, "mnu_open", QStringLiteral("Öppna bokföring..."),
+                                      QKeySequence(Qt::CTRL | Qt::Key_O)),
+                     &QAction::triggered, w, [w] { OpenCommand(*w); });
+    QObject::connect(window.AddAction(arkiv, "mnu_close", QStringLiteral("Stäng")),
+                     &QAction::triggered, w, [w] {
+                         Inform(*w,
+                                "Den öppnade bokföringsboken stängs automatiskt då Du avslutar "
+                                "Mivra eller om Du öppnar en annan bokföringsbok.");
+                     });
+    arkiv->addSeparator();
+    QObject::connect(window.AddAction(arkiv, "mnu_spara", QStringLiteral("Spara"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_S)),
+                     &QAction::triggered, w, [w] {
+                         Inform(*w,
+                                "All bokföring sparas direkt. Om Du vill spara bokföringsboken "
+                                "under att annat namn välj då Spara bokföringen som... Om Du vill "
+                                "spara en kopia av bokföringsboken välj då Spara kopia av "
+                                "bokföringen som... ");
+                     });
+    QObject::connect(
+        window.AddAction(arkiv, "mnu_spara_som", QStringLiteral("Spara bokföringen som...")),
+        &QAction::triggered, w, [w] { SaveAsCommand(*w); });
+    QObject::connect(window.AddAction(arkiv, "mnu_spara_kopia_som",
+                                      QStringLiteral("Spara kopia av bokföringen som..."),
+                                      QKeySequence(Qt::CTRL | Qt::Key_K)),
+                     &QAction::triggered, w, [w] { SaveCopyCommand(*w); });
+}
+
+std::string ConvertOlderLedgers(MainWindow& window) {
+    return ConvertOlderLedgersInFolder(window.services().files, window.services().ui,
+                                       window.folders.program_folder);
+}
+
+std::string BokSelect(MainWindow& window, const std::string& proposed_path) {
+    return RunNewLedger(window, NewLedgerEntry::Startup, proposed_path);
 }
 
 }  // namespace mivra

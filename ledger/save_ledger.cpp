@@ -42,10 +42,11 @@ bool CopyNeedsQuestion(const std::string& chosen, const std::string& last_copy_p
 }
 
 MessageBox ReplaceCopyQuestion() {
-    return {"Meddelande",
-            "Bokföringsboken Du valt att kopiera till finns redan. Du kommer att skriva över allt i "
-            "kopian. Vill Du ändå fortsätta?",
-            Icon::Question, Buttons::YesNo};
+    return {
+        "Meddelande",
+        "Bokföringsboken Du valt att kopiera till finns redan. Du kommer att skriva över allt i "
+        "kopian. Vill Du ändå fortsätta?",
+        Icon::Question, Buttons::YesNo};
 }
 
 std::string LastCopyPathAfter(const std::string& chosen, const std::string& current_field) {

@@ -8,7 +8,7 @@
 namespace mivra {
 
 class StagedFile {
-public:
+  public:
     explicit StagedFile(std::string target);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -23,7 +23,7 @@ public:
     // written, synced and closed the temporary file first.
     [[nodiscard]] bool Commit();
 
-private:
+  private:
     std::string target_;
     std::string temp_;
     bool committed_ = false;

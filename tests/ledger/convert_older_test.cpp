@@ -28,7 +28,8 @@ struct OlderSet {
     explicit OlderSet(int year = 2004) {
         RawLedger props;
         int yy = year % 100;
-        props.SetProperties("F\xD6RENINGEN " + std::to_string(year), yy * 10000 + 101, yy * 10000 + 1231);
+        props.SetProperties("F\xD6RENINGEN " + std::to_string(year), yy * 10000 + 101,
+                            yy * 10000 + 1231);
         rpd = props.bytes().substr(48, 48);
         accounts.SetAccount(1920, "BANK", 100, 100);
     }
@@ -57,7 +58,7 @@ std::string QuickPostingText(const std::string& name, std::vector<std::string> r
 }
 
 class ConvertOlderTest : public ::testing::Test {
-protected:
+  protected:
     std::size_t FilesIn(const std::string& folder) {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
     }
@@ -67,7 +68,8 @@ protected:
 
 TEST_F(ConvertOlderTest, BuildsALedgerThatOpensWithTheSetsVouchers) {
     OlderSet set;
-    for (int i = 0; i < 10; ++i) set.vouchers.push_back({40102, "V" + std::to_string(i), {{1920, 1}, {3000, -1}}, {}});
+    for (int i = 0; i < 10; ++i)
+        set.vouchers.push_back({40102, "V" + std::to_string(i), {{1920, 1}, {3000, -1}}, {}});
     set.Save(dir.File("Gammal mapp 2004"));
     auto found = FindOlderSet(dir.File("Gammal mapp 2004"));
     ASSERT_TRUE(found);
@@ -140,7 +142,8 @@ TEST_F(ConvertOlderTest, AFailingWriteLeavesNoLedger) {
 }
 
 TEST_F(ConvertOlderTest, QuickPostingFilesAreReadLineByLine) {
-    auto q = ParseQuickPostingFile(QuickPostingText("HYRA", {"5010", "8000,00+", "1930", "8000,00-"}));
+    auto q =
+        ParseQuickPostingFile(QuickPostingText("HYRA", {"5010", "8000,00+", "1930", "8000,00-"}));
     ASSERT_TRUE(q);
     EXPECT_EQ(q->text, PadField("HYRA", 23));
     EXPECT_EQ(q->account[0], 5010);
@@ -177,15 +180,17 @@ TEST_F(ConvertOlderTest, TheOpenCommandConvertsBesideTheChosenFile) {
     OlderSet set;
     set.vouchers.push_back({40102, "A", {{1920, 1}, {3000, -1}}, {}});
     set.Save(dir.File("Gammal å/2004"), ".RPD");
-    auto converted = ConvertChosenOlderSet(DiskFiles(), dir.File("Gammal å/2004.RPD"), LedgerHeader{});
+    auto converted =
+        ConvertChosenOlderSet(DiskFiles(), dir.File("Gammal å/2004.RPD"), LedgerHeader{});
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->bok_path, dir.File("Gammal å/2004.bok"));
-    EXPECT_EQ(converted->notice,
-              (MessageBox{"Meddelande",
-                          "Den öppnade bokföringen får namnet 2004.bok och fortsatt bokföring sparas "
-                          "nu i den. Hela sökvägen till bokföringen är " +
-                              dir.File("Gammal å/2004.bok"),
-                          Icon::Information, Buttons::Ok}));
+    EXPECT_EQ(
+        converted->notice,
+        (MessageBox{"Meddelande",
+                    "Den öppnade bokföringen får namnet 2004.bok och fortsatt bokföring sparas "
+                    "nu i den. Hela sökvägen till bokföringen är " +
+                        dir.File("Gammal å/2004.bok"),
+                    Icon::Information, Buttons::Ok}));
     EXPECT_EQ(FilesIn(dir.File("Gammal å")), 4u);  // the older files stay
 
     auto again = ConvertChosenOlderSet(DiskFiles(), dir.File("Gammal å/2004.RPD"), LedgerHeader{});
@@ -198,14 +203,16 @@ TEST_F(ConvertOlderTest, TheOpenCommandConvertsBesideTheChosenFile) {
 
     fs::remove(dir.File("Gammal å/2004.dbk"));
     fs::remove(dir.File("Gammal å/2004.bok"));
-    auto missing = ConvertChosenOlderSet(DiskFiles(), dir.File("Gammal å/2004.RPD"), LedgerHeader{});
+    auto missing =
+        ConvertChosenOlderSet(DiskFiles(), dir.File("Gammal å/2004.RPD"), LedgerHeader{});
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.failure().fatal);
-    EXPECT_EQ(missing.failure().message,
-              (MessageBox{"Varning",
-                          "En eller flera bokföringsfiler saknas i mappen. Kontrollera att 2004.dbk "
-                          "och 2004.hbk finns i mappen. Av säkerhetsskäl avbryts programkörningen.",
-                          Icon::Critical, Buttons::Ok}));
+    EXPECT_EQ(
+        missing.failure().message,
+        (MessageBox{"Varning",
+                    "En eller flera bokföringsfiler saknas i mappen. Kontrollera att 2004.dbk "
+                    "och 2004.hbk finns i mappen. Av säkerhetsskäl avbryts programkörningen.",
+                    Icon::Critical, Buttons::Ok}));
 }
 
 TEST_F(ConvertOlderTest, StartupConvertsEveryYearAndMovesTheOlderFiles) {
@@ -213,14 +220,17 @@ TEST_F(ConvertOlderTest, StartupConvertsEveryYearAndMovesTheOlderFiles) {
     OlderSet(2005).Save(dir.File("2005"));
     OlderSet(1998).Save(dir.File("1998"));
     OlderSet(2009).Save(dir.File("2009"));
-    test::WriteAll(dir.File("Auto_C.txt"), QuickPostingText("HYRA", {"5010", "8000,00+", "1930", "8000,00-"}));
+    test::WriteAll(dir.File("Auto_C.txt"),
+                   QuickPostingText("HYRA", {"5010", "8000,00+", "1930", "8000,00-"}));
 
     std::string result = ConvertOlderLedgersInFolder(DiskFiles(), ui, dir.path());
     EXPECT_EQ(result, dir.File("2005.bok"));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(ui.shown[0].text.starts_with("Mivra har funnit en eller flera bokföringar av äldre datum"));
+    EXPECT_TRUE(
+        ui.shown[0].text.starts_with("Mivra har funnit en eller flera bokföringar av äldre datum"));
     EXPECT_EQ(FilesIn(dir.File("Flyttat")), 6u);
-    for (const char* name : {"2003.rpd", "2003.dbk", "2003.hbk", "2005.rpd", "2005.dbk", "2005.hbk"}) {
+    for (const char* name :
+         {"2003.rpd", "2003.dbk", "2003.hbk", "2005.rpd", "2005.dbk", "2005.hbk"}) {
         EXPECT_TRUE(fs::exists(dir.File("Flyttat/") + name)) << name;
         EXPECT_FALSE(fs::exists(dir.File(name))) << name;
     }
@@ -246,7 +256,8 @@ TEST_F(ConvertOlderTest, StartupStopsAtAConflictOrAFailureAndLeavesThatYearAsItW
         std::size_t files_left;  // of 2004 in the folder
     } cases[] = {
         {[](const test::TempDir& d) { test::WriteAll(d.File("2004.bok"), "mine"); },
-         "Mivra vill skapa en bokföringsbok 2004.bok för räkenskapsåret 2004.rpd men 2004.bok finns "
+         "Mivra vill skapa en bokföringsbok 2004.bok för räkenskapsåret 2004.rpd men 2004.bok "
+         "finns "
          "redan i Mivra arbetsmapp.",
          4},
         {[](const test::TempDir& d) {
@@ -269,7 +280,8 @@ TEST_F(ConvertOlderTest, StartupStopsAtAConflictOrAFailureAndLeavesThatYearAsItW
         ASSERT_EQ(u.shown.size(), 2u);
         EXPECT_TRUE(u.shown[1].text.starts_with(c.message_starts)) << u.shown[1].text;
         std::size_t left = 0;
-        for (const char* ext : {".rpd", ".hbk", ".dbk", ".bok"}) left += fs::exists(d.File("2004") + ext);
+        for (const char* ext : {".rpd", ".hbk", ".dbk", ".bok"})
+            left += fs::exists(d.File("2004") + ext);
         EXPECT_EQ(left, c.files_left) << c.message_starts;
     }
 
@@ -280,7 +292,8 @@ TEST_F(ConvertOlderTest, StartupStopsAtAConflictOrAFailureAndLeavesThatYearAsItW
     EXPECT_EQ(ConvertOlderLedgersInFolder(files, ui, dir.path()), "");
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].title, "Felmeddelande");
-    EXPECT_TRUE(ui.shown[1].text.starts_with("Det gick inte att göra om den äldre bokföringen för 2004"));
+    EXPECT_TRUE(
+        ui.shown[1].text.starts_with("Det gick inte att göra om den äldre bokföringen för 2004"));
     EXPECT_FALSE(fs::exists(dir.File("2004.bok")));
     EXPECT_EQ(FilesIn(dir.File("Flyttat")), 0u);
     EXPECT_TRUE(fs::exists(dir.File("2004.hbk")));

@@ -13,11 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class CopyLedgerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directory(dir.File("Säkerhets kopior"));
         content.resize(3 << 20);  // more than one copy block
-        for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+        for (std::size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<char>(i * 7 % 251);
         test::WriteAll(from, content);
     }
     std::size_t FilesIn(const std::string& folder) {

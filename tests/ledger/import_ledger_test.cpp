@@ -30,7 +30,11 @@ TEST(ImportedAccountTest, ClosingBalancesOfBalanceSheetAccountsBecomeOpeningBala
         {2999, Account("SISTA", 0, -300), Account("SISTA", -300, -300)},
         {3000, Account("INT\xC4KTER", 0, -50000), Account("INT\xC4KTER", 0, 0)},
         {4000, Account("INK\xD6P", 7, 20), Account("INK\xD6P", 0, 0)},
-        {2640, Account("ING\xC5" "ENDE MOMS", 500, 0), Account("", 0, 0)},
+        {2640,
+         Account("ING\xC5"
+                 "ENDE MOMS",
+                 500, 0),
+         Account("", 0, 0)},
         {1910, Account("KASSA", 5, 0.0005), Account("", 0, 0.0005)},
         {1500, Account("KUNDFORDR", 0, 0.001), Account("KUNDFORDR", 0.001, 0.001)},
         {1000, Account("", 0, 0), Account("", 0, 0)},
@@ -53,13 +57,16 @@ TEST(ImportedAccountTest, FiscalYearIsAlwaysTheCurrentOne) {
 }
 
 class ImportLedgerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::RawLedger last_year;
         last_year.SetProperties("GR\xD6NSAKSBODEN", 150101, 151231);
         last_year.SetChartFlag(0);  // BAS, which the new ledger does not take over
         last_year.SetAccount(1920, "BANK", 10000, 10000);
-        last_year.SetAccount(2640, "ING\xC5" "ENDE MOMS", 0, 0);
+        last_year.SetAccount(2640,
+                             "ING\xC5"
+                             "ENDE MOMS",
+                             0, 0);
         last_year.SetAccount(2440, "LEV.SKULDER", -1000, -1000);
         last_year.SetAccount(3000, "INT\xC4KTER", 0, 0);
         last_year.SetAccount(4000, "INK\xD6P", 0, 0);
@@ -132,24 +139,26 @@ TEST_F(ImportLedgerTest, QuickPostingsWithoutTheChartLeaveTheChartEmpty) {
     ASSERT_TRUE(ImportQuickPostings(target, source->ledger));
     auto opened = OpenLedger(DiskFiles(), new_path);
     ASSERT_TRUE(opened);
-    for (int n = kFirstAccount; n <= kLastAccount; ++n) EXPECT_FALSE(opened->ledger.accounts.at(n).InUse());
+    for (int n = kFirstAccount; n <= kLastAccount; ++n)
+        EXPECT_FALSE(opened->ledger.accounts.at(n).InUse());
     EXPECT_EQ(opened->ledger.quick_posting_names[2], PadField("HYRA", 23));
 }
 
 TEST_F(ImportLedgerTest, SourcesThatCannotBeImportedFromAreRefused) {
-    auto self = RefuseImportSource(new_path, new_path);
-    ASSERT_TRUE(self);
-    EXPECT_EQ(self->message, (MessageBox{"Felmeddelande",
-                                         "Du kan inte importera från samma bokföringsbok som den Du "
-                                         "skapar. Importen avbryts.",
-                                         Icon::Critical, Buttons::Ok}));
+    EXPECT_EQ(CheckImportSource(new_path, new_path), ImportSource::IsNewLedger);
     fs::create_directory(dir.File("sub"));
-    EXPECT_TRUE(RefuseImportSource(dir.File("sub/../Nytt år 2016.bok"), new_path));
-    auto missing = RefuseImportSource(dir.File("saknas.bok"), new_path);
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->message,
-              (MessageBox{"Felmeddelande", "Bokföringsboken finns inte!", Icon::Warning, Buttons::Ok}));
-    EXPECT_FALSE(RefuseImportSource(source_path, new_path));
+    EXPECT_EQ(CheckImportSource(dir.File("sub/../Nytt år 2016.bok"), new_path),
+              ImportSource::IsNewLedger);
+    EXPECT_EQ(CheckImportSource(dir.File("saknas.bok"), new_path), ImportSource::Missing);
+    EXPECT_EQ(CheckImportSource(source_path, new_path), ImportSource::Usable);
+    EXPECT_EQ(ImportSourceRefusal(ImportSource::IsNewLedger),
+              (MessageBox{"Felmeddelande",
+                          "Du kan inte importera från samma bokföringsbok som den Du skapar. "
+                          "Importen avbryts.",
+                          Icon::Critical, Buttons::Ok}));
+    EXPECT_EQ(
+        ImportSourceRefusal(ImportSource::Missing),
+        (MessageBox{"Felmeddelande", "Bokföringsboken finns inte!", Icon::Warning, Buttons::Ok}));
 
     test::WriteAll(dir.File("text.bok"), std::string(300000, 'x'));
     auto foreign = OpenImportSource(DiskFiles(), dir.File("text.bok"));

@@ -14,9 +14,9 @@ TEST(LedgerPathsTest, ExtensionIsComparedInUpperCaseAndMustFollowAName) {
         const char* path;
         bool bok;
     } cases[] = {
-        {"/hem/Ny.bok", true},   {"/hem/Ny.BOK", true},   {"/hem/Ny.Bok", true},
-        {"/hem/Ny.txt", false},  {"/hem/Ny", false},      {".bok", false},
-        {"a.bok", true},         {"/hem/Nybok", false},   {"/hem/Årsbok.bok", true},
+        {"/hem/Ny.bok", true},  {"/hem/Ny.BOK", true}, {"/hem/Ny.Bok", true},
+        {"/hem/Ny.txt", false}, {"/hem/Ny", false},    {".bok", false},
+        {"a.bok", true},        {"/hem/Nybok", false}, {"/hem/Årsbok.bok", true},
     };
     for (const auto& c : cases) EXPECT_EQ(HasExtension(c.path, ".bok"), c.bok) << c.path;
     EXPECT_TRUE(HasExtension("/gammal/2004.RPD", ".rpd"));

@@ -28,8 +28,10 @@ TEST(SaveLedgerRulesTest, RefusalsComeInOrderWithTheCommandsOwnTexts) {
         {SaveKind::SaveAs, open, "Du kan inte spara den öppnade"},
         {SaveKind::SaveCopy, open, "Du kan inte kopiera den öppnade"},
         {SaveKind::SaveCopy, dir.File("x/../Gammal.bok"), "Du kan inte kopiera den öppnade"},
-        {SaveKind::SaveAs, dir.File("Ny.txt"), "Bokföringsbokens namn måste sluta med .bok t ex Bokföring.bok"},
-        {SaveKind::SaveCopy, dir.File("Ny"), "Bokföringsbokens namn måste sluta med .bok t ex Kopia.bok"},
+        {SaveKind::SaveAs, dir.File("Ny.txt"),
+         "Bokföringsbokens namn måste sluta med .bok t ex Bokföring.bok"},
+        {SaveKind::SaveCopy, dir.File("Ny"),
+         "Bokföringsbokens namn måste sluta med .bok t ex Kopia.bok"},
         {SaveKind::SaveAs, ".bok", "Bokföringsbokens namn måste sluta"},
         {SaveKind::SaveAs, dir.File("Ny.BOK"), ""},
         {SaveKind::SaveCopy, dir.File("gammal.bok"), ""},  // another file where letter case counts
@@ -50,11 +52,13 @@ TEST(SaveLedgerRulesTest, RefusalsComeInOrderWithTheCommandsOwnTexts) {
 
 TEST(SaveLedgerRulesTest, LastCopyPathIsStoredOnlyWhenItFits) {
     const std::string earlier = PadField("/backup/F\xF6rra.bok", 127);
-    EXPECT_EQ(LastCopyPathAfter("/backup/Kopia å.bok", earlier), PadField("/backup/Kopia \xE5.bok", 127));
+    EXPECT_EQ(LastCopyPathAfter("/backup/Kopia å.bok", earlier),
+              PadField("/backup/Kopia \xE5.bok", 127));
     const std::string fits = "/" + std::string(125, 'k');  // 126 characters
     EXPECT_EQ(LastCopyPathAfter(fits, earlier), fits + " ");
-    EXPECT_EQ(LastCopyPathAfter(fits + "k", earlier), earlier);                   // 127
-    EXPECT_EQ(LastCopyPathAfter("/backup/\xE2\x82\xAC\xE4\xB8\xAD.bok", earlier), earlier);  // no code page byte
+    EXPECT_EQ(LastCopyPathAfter(fits + "k", earlier), earlier);  // 127
+    EXPECT_EQ(LastCopyPathAfter("/backup/\xE2\x82\xAC\xE4\xB8\xAD.bok", earlier),
+              earlier);  // no code page byte
     EXPECT_EQ(ProposedCopyPath(earlier), "/backup/Förra.bok");
     EXPECT_EQ(ProposedCopyPath(std::string(127, ' ')), "");
 }
@@ -68,7 +72,7 @@ TEST(SaveLedgerRulesTest, OnlyAnExistingFileOtherThanTheLastCopyIsAskedAbout) {
 }
 
 class SaveLedgerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::RawLedger raw;
         raw.SetAccount(1920, "BANK", 0, 100);

@@ -1,0 +1,213 @@
+#include "ledger/new_ledger_command.h"
+
+#include <optional>
+
+#include "dialogs/properties_dialog.h"
+#include "entry/text_conventions.h"
+#include "ledger/busy_pointer.h"
+#include "ledger/create_ledger.h"
+#include "ledger/import_ledger.h"
+#include "ledger/ledger_paths.h"
+#include "ledger/open_ledger.h"
+#include "shell/main_window.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kLedgerFilter = "Bokföringsbok (*.bok)|*.bok";
+
+MessageBox Notice(const char* title, std::string text) {
+    return {title, std::move(text), Icon::Information, Buttons::Ok};
+}
+
+MessageBox ImportQuestion(std::string text) {
+    return {"Import", std::move(text), Icon::Question, Buttons::YesNo};
+}
+
+// The file dialog of both steps that choose a ledger; the file need not exist.
+std::optional<std::string> ChooseLedger(MainWindow& window, const std::string& proposed) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.proposed_path = proposed;
+    request.filter = kLedgerFilter;
+    request.filter_index = 1;
+    request.must_exist = false;
+    auto chosen = window.services().ui.ChooseFile(request);
+    if (!chosen) return std::nullopt;
+    return ResolveInFolder(window.folders.program_folder, *chosen);
+}
+
+// One run of the command or of BokSelect, from the created ledger onwards.
+class NewLedgerRun {
+  public:
+    NewLedgerRun(MainWindow& window, NewLedgerEntry entry, std::string path)
+        : window_(window), ui_(window.services().ui), entry_(entry), path_(std::move(path)) {}
+
+    std::string Run();
+
+  private:
+    enum class Next { Reminder, Finish, Stop };
+
+    Next WithoutImport();
+    Next ImportWizard();
+    bool ShowProperties();
+    std::string Finish();
+    // A failure ends the program; nothing is left to open.
+    std::string Fail(const Failure& failure) {
+        window_.HandleFailure(failure);
+        return {};
+    }
+    bool Startup() const { return entry_ == NewLedgerEntry::Startup; }
+
+    MainWindow& window_;
+    UserInterface& ui_;
+    NewLedgerEntry entry_;
+    std::string path_;
+    Ledger target_;  // the new ledger while it is filled
+    std::optional<Failure> failure_;
+};
+
+std::string NewLedgerRun::Run() {
+    // The new ledger is worked on as a ledger of its own; the main window takes
+    // it up when the run finishes, so until then nothing it shows is half new.
+    auto opened = OpenLedger(window_.services().files, path_);
+    if (!opened) return Fail(NewLedgerFailure());
+    target_ = std::move(opened->ledger);
+
+    Answer import = ui_.ShowMessage(ImportQuestion(
+        "Bokföringsboken är nu skapad. Vill Du importera egenskaper, kontoplan och ingående "
+        "balanser samt snabbkonteringar från en annan bokföringsbok? Du får möjlighet att välja "
+        "vilket längre fram. Börja med att i nästa steg öppna bokföringsboken Du vill importera "
+        "från om Du väljer Ja."));
+    Next next = import == Answer::Yes ? ImportWizard() : WithoutImport();
+    if (failure_) return Fail(*failure_);
+    if (window_.ended()) return {};
+    if (next == Next::Stop) return {};
+    if (next == Next::Reminder) {
+        ui_.ShowMessage(Notice(
+            "Meddelande",
+            "VIKTIGT! Kontrollera noga att räkenskapsårets början " +
+                FormatLedgerDate(target_.properties.fiscal_start) +
+                " stämmer och att Ditt val eller bortval av import av kontoplan blivit rätt. Detta "
+                "kan inte ändras i efterhand. Om det blivit fel kan Du öppna en ny bokföringsbok "
+                "och kasta denna."));
+    }
+    return Finish();
+}
+
+NewLedgerRun::Next NewLedgerRun::WithoutImport() {
+    CalendarDate today = window_.services().clock.Today();
+    if (auto s = WriteNewLedgerProperties(target_, target_.properties, today); !s) {
+        failure_ = s.failure();
+        return Next::Stop;
+    }
+    ui_.ShowMessage(Notice("Meddelande",
+                           "Du kan ändra i egenskapsfönstret som visas då Du väljer OK. Spara Dina "
+                           "ändringar med OK. Allt utom räkenskapsårets början kan Du ändra senare "
+                           "om Du vill."));
+    return ShowProperties() ? Next::Reminder : Next::Stop;
+}
+
+NewLedgerRun::Next NewLedgerRun::ImportWizard() {
+    auto chosen = ChooseLedger(window_, "");
+    if (!chosen) {
+        if (Startup()) {
+            window_.EndNow();
+            return Next::Stop;
+        }
+        return Next::Finish;  // no import; the new ledger still becomes the open one
+    }
+    const ImportSource check = CheckImportSource(*chosen, path_);
+    if (check != ImportSource::Usable) {
+        ui_.ShowMessage(ImportSourceRefusal(check));
+        if (check == ImportSource::IsNewLedger) return Startup() ? Next::Stop : Next::Finish;
+        return Next::Reminder;  // no such file: the defaults stay
+    }
+    auto source = OpenImportSource(window_.services().files, *chosen);
+    if (!source) {
+        if (source.failure().fatal) {
+            failure_ = source.failure();
+            return Next::Stop;
+        }
+        ui_.ShowMessage(source.failure().message);
+        return Next::Reminder;
+    }
+    Ledger& from = source->ledger;
+
+    // Step 1: last year's name and this year's fiscal year.
+    CalendarDate today = window_.services().clock.Today();
+    if (auto s = WriteNewLedgerProperties(target_, from.properties, today); !s) {
+        failure_ = s.failure();
+        return Next::Stop;
+    }
+    ui_.ShowMessage(Notice("Import",
+                           "Steg 1 av 3. Du kan ändra i egenskapsfönstret som visas då Du väljer "
+                           "OK. Spara Dina ändringar med OK. Allt utom räkenskapsårets början kan "
+                           "Du ändra senare om Du vill."));
+    if (!ShowProperties()) return Next::Stop;
+
+    // Step 2: the chart, with last year's closing balances as opening balances.
+    std::string step2 = "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?";
+    if (Startup()) step2 += " Konton med saldo 0.00 tas inte med vid importen.";
+    if (ui_.ShowMessage(ImportQuestion(step2)) == Answer::Yes) {
+        BusyPointer busy;
+        if (auto s = ImportAccounts(target_, from); !s) {
+            failure_ = s.failure();
+            return Next::Stop;
+        }
+    }
+
+    // Step 3: the quick postings.
+    if (ui_.ShowMessage(ImportQuestion("Steg 3 av 3. Vill Du importera snabbkonteringar?")) ==
+        Answer::Yes) {
+        if (auto s = ImportQuickPostings(target_, from); !s) {
+            failure_ = s.failure();
+            return Next::Stop;
+        }
+    }
+    return Next::Reminder;
+}
+
+// False when the program has ended (a failed write in the dialog).
+bool NewLedgerRun::ShowProperties() {
+    (void)RunNewLedgerProperties(window_, target_, NewLedgerFailure());
+    return !window_.ended();
+}
+
+std::string NewLedgerRun::Finish() {
+    target_.Close();
+    if (Startup()) return path_;
+    window_.OpenLedgerFile(path_);
+    return {};
+}
+
+}  // namespace
+
+std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::string& proposed) {
+    const bool startup = entry == NewLedgerEntry::Startup;
+    auto chosen = ChooseLedger(window, startup ? ProposedLedgerName(proposed) : std::string());
+    if (!chosen) {
+        if (startup) window.EndNow();
+        return {};
+    }
+    const std::string path = *chosen;
+    if (FileExists(path)) {
+        if (startup) return path;
+        window.OpenLedgerFile(path);
+        return {};
+    }
+
+    window.services().ui.ShowMessage(Notice("Meddelande", "Mivra skapar nu bokföringsboken."));
+    window.CloseLedger();
+    CreateContext ctx{window.services().files, window.services().ui, window.folders.program_folder,
+                      window.folders.documents_folder, window.services().clock.Today()};
+    auto created = CreateLedger(ctx, path);
+    if (!created) {
+        window.HandleFailure(created.failure());
+        return {};
+    }
+    window.set_pending_ledger_path(path);
+    return NewLedgerRun(window, entry, path).Run();
+}
+
+}  // namespace mivra
