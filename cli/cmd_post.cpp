@@ -68,7 +68,8 @@ int RunPost(const CliArgs& args, CliIo& io) {
     auto prepared = PrepareTypedVoucher(parsed->voucher, preview.accounts);
     if (!prepared) return Refuse(io, prepared.failure());
     for (const MessageBox& notice : prepared->notices) io.err << notice.text << "\n";
-    if (preview.voucher_count() >= kMaxVouchers) return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
+    if (preview.voucher_count() >= kMaxVouchers)
+        return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
     auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
     if (!checked) return Refuse(io, checked.failure());
     preview.Close();

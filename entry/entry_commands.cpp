@@ -40,7 +40,8 @@ void InstallEntryCommands(MainWindow& window) {
         const EntryToolText& text = ToolText(tool);
         QAction* a = window.AddAction(tools, text.object_name, QString::fromUtf8(text.caption));
         a->setCheckable(true);
-        QObject::connect(a, &QAction::triggered, &window, [&window, tool] { SwitchTool(window, tool); });
+        QObject::connect(a, &QAction::triggered, &window,
+                         [&window, tool] { SwitchTool(window, tool); });
     }
     QObject::connect(tools, &QMenu::aboutToShow, &window, [&window] { ShowToolChecks(window); });
     ShowToolChecks(window);

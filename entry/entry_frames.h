@@ -12,7 +12,7 @@ namespace mivra {
 class EntryFrames : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit EntryFrames(QWidget* parent);
 
     // The widgets to frame; `wide` gets dark lines twice as wide.
@@ -20,10 +20,10 @@ public:
     // Runs on every repaint, before the frames are drawn.
     std::function<void()> on_repaint;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     struct Framed {
         QWidget* widget;
         bool wide;

@@ -50,7 +50,7 @@ constexpr int kFirstAmountLabel = 16;  // Label5 stands before row 0
 
 // Only texts a ledger can hold get into a field, typed or pasted.
 class Cp1252Validator final : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         return Cp1252FromUtf8(FromQString(input)) ? Acceptable : Invalid;
@@ -87,13 +87,17 @@ struct TypedKey {
 
 std::optional<TypedKey> KeyOf(const QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Backspace: return TypedKey{kBackspaceKey};
+        case Qt::Key_Backspace:
+            return TypedKey{kBackspaceKey};
         case Qt::Key_Return:
-        case Qt::Key_Enter: return TypedKey{kEnterKey};
+        case Qt::Key_Enter:
+            return TypedKey{kEnterKey};
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-        case Qt::Key_Delete: return std::nullopt;
-        default: break;
+        case Qt::Key_Delete:
+            return std::nullopt;
+        default:
+            break;
     }
     QString text = event->text();
     if (text.isEmpty()) {
@@ -172,17 +176,20 @@ void EntryPanel::Build() {
     text_ = make_field("Text2", kFieldLeft, kTextTop, kTextWidth, kTextFieldLength);
     for (int row = 0; row < kVoucherRows; ++row) {
         const int top = kFirstRowTop + kRowStep * row;
-        QString account_label = QStringLiteral("Label%1").arg(row == 0 ? 4 : kFirstAccountLabel + row - 1);
-        QString amount_label = QStringLiteral("Label%1").arg(row == 0 ? 5 : kFirstAmountLabel + row - 1);
+        QString account_label =
+            QStringLiteral("Label%1").arg(row == 0 ? 4 : kFirstAccountLabel + row - 1);
+        QString amount_label =
+            QStringLiteral("Label%1").arg(row == 0 ? 5 : kFirstAmountLabel + row - 1);
         MakeLabel(area, account_label, "Konto:", kLabelLeft, top, kLabelWidth);
         MakeLabel(area, amount_label, "Belopp:", kAmountLabelLeft, top, kAmountLabelWidth);
         auto i = static_cast<std::size_t>(row);
-        accounts_[i] = make_field(RowName("Text3", row), kFieldLeft, top, kAccountWidth,
-                                  kAccountFieldLength);
-        amounts_[i] = make_field(RowName("Text4", row), kAmountLeft, top, kAmountWidth,
-                                 kAmountFieldLength);
+        accounts_[i] =
+            make_field(RowName("Text3", row), kFieldLeft, top, kAccountWidth, kAccountFieldLength);
+        amounts_[i] =
+            make_field(RowName("Text4", row), kAmountLeft, top, kAmountWidth, kAmountFieldLength);
         amounts_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        connect(accounts_[i], &QLineEdit::textChanged, this, [this, row] { AccountFieldChanged(row); });
+        connect(accounts_[i], &QLineEdit::textChanged, this,
+                [this, row] { AccountFieldChanged(row); });
     }
     if (QLabel* number = window_.voucher_label()) {
         number->setFont(field_font);
@@ -210,11 +217,16 @@ void EntryPanel::Build() {
 
 QWidget* EntryPanel::field(EntryField f) const {
     switch (f.kind) {
-        case FieldKind::Date: return date_;
-        case FieldKind::Text: return text_;
-        case FieldKind::Account: return account_field(f.row);
-        case FieldKind::Amount: return amount_field(f.row);
-        case FieldKind::PostButton: return post_;
+        case FieldKind::Date:
+            return date_;
+        case FieldKind::Text:
+            return text_;
+        case FieldKind::Account:
+            return account_field(f.row);
+        case FieldKind::Amount:
+            return amount_field(f.row);
+        case FieldKind::PostButton:
+            return post_;
     }
     return nullptr;
 }
@@ -248,16 +260,22 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         }
-        case QEvent::KeyPress: return KeyPress(edit, static_cast<QKeyEvent*>(event));
-        case QEvent::KeyRelease: KeyRelease(edit, static_cast<QKeyEvent*>(event)); return false;
-        case QEvent::FocusIn: current_ = edit; return false;
+        case QEvent::KeyPress:
+            return KeyPress(edit, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            KeyRelease(edit, static_cast<QKeyEvent*>(event));
+            return false;
+        case QEvent::FocusIn:
+            current_ = edit;
+            return false;
         case QEvent::FocusOut:
             if (edit == current_ && LeavesField(static_cast<QFocusEvent*>(event)->reason())) {
                 current_ = nullptr;
                 FieldLeft(edit);
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -272,15 +290,20 @@ bool EntryPanel::KeyPress(QLineEdit* edit, QKeyEvent* event) {
     const char key = typed->key;
     KeyVerdict verdict;
     switch (f.kind) {
-        case FieldKind::Date: verdict = DateKeyPress(key); break;
-        case FieldKind::Text: verdict = TextKeyPress(key); break;
+        case FieldKind::Date:
+            verdict = DateKeyPress(key);
+            break;
+        case FieldKind::Text:
+            verdict = TextKeyPress(key);
+            break;
         case FieldKind::Account:
             verdict = AccountKeyPress(key, static_cast<std::size_t>(edit->text().size()));
             break;
         case FieldKind::Amount:
             verdict = AmountKeyPress(key, ToolOn(window_.settings.tools, EntryTool::Markor));
             break;
-        case FieldKind::PostButton: return false;
+        case FieldKind::PostButton:
+            return false;
     }
     return Apply(edit, key, verdict, f);
 }
@@ -322,14 +345,19 @@ void EntryPanel::KeyRelease(QLineEdit* edit, QKeyEvent* event) {
 void EntryPanel::FieldLeft(QLineEdit* edit) {
     const EntryField f = Locate(edit);
     switch (f.kind) {
-        case FieldKind::Text: TextFieldLeft(); break;
+        case FieldKind::Text:
+            TextFieldLeft();
+            break;
         case FieldKind::Account: {
             std::string upper = UpperCp1252(FieldText(edit));
             if (upper != FieldText(edit)) SetFieldText(edit, upper);
             break;
         }
-        case FieldKind::Amount: AmountFieldLeft(f.row); break;
-        default: break;
+        case FieldKind::Amount:
+            AmountFieldLeft(f.row);
+            break;
+        default:
+            break;
     }
 }
 
@@ -351,10 +379,10 @@ void EntryPanel::AccountFieldChanged(int row) {
     if (!ledger) return;
     QLineEdit* edit = account_field(row);
     const EntryTools& tools = window_.settings.tools;
-    CompletionTools completion{ToolOn(tools, EntryTool::Kontonamn), ToolOn(tools, EntryTool::Markor),
-                               true};
-    AccountChange change =
-        AccountFieldChangeRule(FieldText(edit), ledger->accounts, completion, last_key_was_backspace);
+    CompletionTools completion{ToolOn(tools, EntryTool::Kontonamn),
+                               ToolOn(tools, EntryTool::Markor), true};
+    AccountChange change = AccountFieldChangeRule(FieldText(edit), ledger->accounts, completion,
+                                                  last_key_was_backspace);
     if (change.message) window_.services().ui.ShowMessage(*change.message);
     if (change.completed) SetFieldText(edit, *change.completed);
     if (change.advance) FocusField({FieldKind::Amount, row});
@@ -362,7 +390,8 @@ void EntryPanel::AccountFieldChanged(int row) {
 
 void EntryPanel::AmountFieldLeft(int row) {
     std::array<std::string, kVoucherRows> texts;
-    for (int r = 0; r < kVoucherRows; ++r) texts[static_cast<std::size_t>(r)] = FieldText(amount_field(r));
+    for (int r = 0; r < kVoucherRows; ++r)
+        texts[static_cast<std::size_t>(r)] = FieldText(amount_field(r));
     const EntryTools& tools = window_.settings.tools;
     AmountLeft left = AmountFieldLeftRule(texts, row, ToolOn(tools, EntryTool::Belopp),
                                           ToolOn(tools, EntryTool::Bekrafta));

@@ -31,7 +31,7 @@ class EntryFrames;
 class EntryPanel : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Builds the controls on the window's entry area.
     explicit EntryPanel(MainWindow& window);
 
@@ -70,10 +70,10 @@ public:
     // How often a refused key has beeped (tests listen for the beep here).
     int beep_count() const { return beeps_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     MainWindow& window_;
     QLineEdit* date_ = nullptr;
     QLineEdit* text_ = nullptr;

@@ -170,7 +170,8 @@ std::size_t AmountCaretForArrow(ArrowKey key, std::size_t text_length) {
 }
 
 EntryField FieldAfterAmount(int row) {
-    return row == kLastRow ? EntryField{FieldKind::PostButton} : EntryField{FieldKind::Account, row + 1};
+    return row == kLastRow ? EntryField{FieldKind::PostButton}
+                           : EntryField{FieldKind::Account, row + 1};
 }
 
 std::string DateFieldText(CalendarDate today) {

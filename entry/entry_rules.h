@@ -45,7 +45,7 @@ struct KeyVerdict {
     char key = 0;                       // ... as this character
     bool beep = false;                  // refused keys beep ...
     std::optional<MessageBox> refusal;  // ... and some explain themselves after the beep
-    bool advance = false;  // the Markör tool moves the focus on once the key is in
+    bool advance = false;               // the Markör tool moves the focus on once the key is in
 };
 
 KeyVerdict DateKeyPress(char key);
@@ -66,9 +66,9 @@ struct CompletionTools {
 
 // The change rule of an account field.
 struct AccountChange {
-    std::optional<MessageBox> message;   // low or high account
+    std::optional<MessageBox> message;     // low or high account
     std::optional<std::string> completed;  // the field's new text ("1920 BANK")
-    bool advance = false;                // the Markör tool moves on to the amount
+    bool advance = false;                  // the Markör tool moves on to the amount
 };
 
 // Runs on every change of an account field's text: a text of exactly four
@@ -83,8 +83,8 @@ std::string NormaliseAmountText(std::string_view text);
 
 // The rule run when amount field `row` is left.
 struct AmountLeft {
-    std::string text;               // the field's new text
-    bool focus_to_post = false;     // the Bekräfta tool: the voucher balances now
+    std::string text;            // the field's new text
+    bool focus_to_post = false;  // the Bekräfta tool: the voucher balances now
 };
 AmountLeft AmountFieldLeftRule(const std::array<std::string, kVoucherRows>& amounts, int row,
                                bool belopp, bool bekrafta);

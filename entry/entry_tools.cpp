@@ -29,12 +29,18 @@ const EntryToolText& ToolText(EntryTool tool) {
 
 std::int16_t& ToolFlag(EntryTools& tools, EntryTool tool) {
     switch (tool) {
-        case EntryTool::Datum: return tools.datum;
-        case EntryTool::Kontonamn: return tools.kontonamn;
-        case EntryTool::Markor: return tools.markor;
-        case EntryTool::Belopp: return tools.belopp;
-        case EntryTool::Bekrafta: return tools.bekrafta;
-        case EntryTool::Piltangenter: return tools.piltangenter;
+        case EntryTool::Datum:
+            return tools.datum;
+        case EntryTool::Kontonamn:
+            return tools.kontonamn;
+        case EntryTool::Markor:
+            return tools.markor;
+        case EntryTool::Belopp:
+            return tools.belopp;
+        case EntryTool::Bekrafta:
+            return tools.bekrafta;
+        case EntryTool::Piltangenter:
+            return tools.piltangenter;
     }
     return tools.datum;
 }

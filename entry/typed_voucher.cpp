@@ -6,7 +6,9 @@
 namespace mivra {
 namespace {
 
-Failure Refused(std::string text) { return Refusal("Felmeddelande", std::move(text), Icon::Warning); }
+Failure Refused(std::string text) {
+    return Refusal("Felmeddelande", std::move(text), Icon::Warning);
+}
 
 // The Windows-1252 bytes of a typed text, or why the field would not hold it.
 Outcome<std::string> FieldBytes(const std::string& utf8, std::size_t limit, const char* what) {
@@ -57,7 +59,8 @@ Outcome<PreparedVoucher> PrepareTypedVoucher(const TypedVoucher& typed,
     if (!text) return text.failure();
     input.text = UpperCp1252(*text);
 
-    const CompletionTools completion{.kontonamn = true, .markor = false, .warn_high_accounts = true};
+    const CompletionTools completion{
+        .kontonamn = true, .markor = false, .warn_high_accounts = true};
     for (std::size_t row = 0; row < typed.rows.size(); ++row) {
         const auto& [account_utf8, amount_utf8] = typed.rows[row];
         auto account = FieldBytes(account_utf8, kAccountFieldLength, "Kontot");
@@ -65,7 +68,8 @@ Outcome<PreparedVoucher> PrepareTypedVoucher(const TypedVoucher& typed,
         // The account rule looks at one key at a time; the shared Backspace
         // flag is left as the window last set it.
         bool saved_flag = last_key_was_backspace;
-        bool digits = TakesEveryKey(*account, [](char c, std::size_t i) { return AccountKeyPress(c, i); });
+        bool digits =
+            TakesEveryKey(*account, [](char c, std::size_t i) { return AccountKeyPress(c, i); });
         last_key_was_backspace = saved_flag;
         if (!digits) return Refused(DigitsMessage().text + " (" + account_utf8 + ")");
         AccountChange change = AccountFieldChangeRule(*account, accounts, completion, false);

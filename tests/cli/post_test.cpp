@@ -24,7 +24,7 @@ Run Cli(const CliArgs& args) {
 }
 
 class CliPost : public ::testing::Test {
-protected:
+  protected:
     CliPost() {
         raw.SetAccount(1920, "BANK", 5000, 5000);
         raw.SetAccount(9100, "SPECIAL", 0, 0);
@@ -43,8 +43,9 @@ protected:
 };
 
 TEST_F(CliPost, PostsTheFieldsAsTypedAndLeft) {
-    auto r = Cli(Post({"--date", "150315", "--text", "guide exempel", "--row", "1920", "125-",
-                       "--row", "6900 övr kostnader", "100", "--row", "2640 ingående moms", "25.0"}));
+    auto r =
+        Cli(Post({"--date", "150315", "--text", "guide exempel", "--row", "1920", "125-", "--row",
+                  "6900 övr kostnader", "100", "--row", "2640 ingående moms", "25.0"}));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "1\n");
     EXPECT_EQ(r.err, "");
@@ -52,7 +53,10 @@ TEST_F(CliPost, PostsTheFieldsAsTypedAndLeft) {
     test::RawLedger expected = raw;
     expected.SetAccount(1920, "BANK", 5000, 4875);
     expected.SetAccount(6900, "\xD6VR KOSTNADER", 0, 100);
-    expected.SetAccount(2640, "ING\xC5" "ENDE MOMS", 0, 25);
+    expected.SetAccount(2640,
+                        "ING\xC5"
+                        "ENDE MOMS",
+                        0, 25);
     expected.AddVoucher({150315, "GUIDE EXEMPEL", {{1920, -125}, {6900, 100}, {2640, 25}}, {}});
     EXPECT_TRUE(test::ReadAll(path) == expected.bytes());
 
@@ -155,8 +159,8 @@ TEST_F(CliPost, ALedgerNeedingRepairIsRepairedOnlyWhenTheVoucherPosts) {
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(test::ReadAll(path) == before);
 
-    auto posted = Cli(Post({"--date", "150101", "--text", "T", "--row", "1920", "1", "--row",
-                            "3000", "1-"}));
+    auto posted =
+        Cli(Post({"--date", "150101", "--text", "T", "--row", "1920", "1", "--row", "3000", "1-"}));
     ASSERT_EQ(posted.code, 0) << posted.err;
     EXPECT_EQ(posted.out, "2\n");
     auto check = Cli({"check", path});

@@ -7,7 +7,8 @@
 namespace mivra {
 namespace {
 
-const std::string kEnterText = "Använd Tab-tangenten eller markera med musen för att byta inmatningsfält.";
+const std::string kEnterText =
+    "Använd Tab-tangenten eller markera med musen för att byta inmatningsfält.";
 
 struct KeyCase {
     const char* field;
@@ -87,7 +88,7 @@ TEST(EntryKeys, EveryAccountKeySetsTheSharedBackspaceFlag) {
 }
 
 class Completion : public ::testing::Test {
-protected:
+  protected:
     Completion() {
         accounts.at(1920).name = "BANK         ";
         accounts.at(9100).name = "SPECIAL      ";
@@ -124,21 +125,30 @@ TEST_F(Completion, AccountsOutsideTheReportedRangeAreReported) {
     AccountChange high = AccountFieldChangeRule("9100", accounts, {}, false);
     ASSERT_TRUE(high.message);
     EXPECT_EQ(high.message->title, "Viktigt meddelande");
-    EXPECT_EQ(high.message->text, "Kontonummer större än 8989 behandlas ej vid uttag av Rapporter.");
+    EXPECT_EQ(high.message->text,
+              "Kontonummer större än 8989 behandlas ej vid uttag av Rapporter.");
     EXPECT_EQ(high.message->icon, Icon::Information);
     EXPECT_EQ(high.completed, "9100 SPECIAL");
 
     EXPECT_TRUE(AccountFieldChangeRule("8990", accounts, {}, false).message);
     EXPECT_FALSE(AccountFieldChangeRule("8989", accounts, {}, false).message);
     // The opening-balance dialog does not warn about high accounts.
-    EXPECT_FALSE(AccountFieldChangeRule("9100", accounts, {.warn_high_accounts = false}, false).message);
+    EXPECT_FALSE(
+        AccountFieldChangeRule("9100", accounts, {.warn_high_accounts = false}, false).message);
 }
 
 TEST(AmountNormalForm, AsTheFieldShowsItWhenLeft) {
     const std::pair<const char*, const char*> cases[] = {
-        {"12.5", "12,50+"}, {"12,5", "12,50+"},    {"125-", "125,00-"}, {"125", "125,00+"},
-        {"0", ""},          {"", ""},              {"0,004-", ""},      {"1,005", "1,01+"},
-        {"100,00+", "100,00+"}, {"99999999,99", "99999999,99+"},
+        {"12.5", "12,50+"},
+        {"12,5", "12,50+"},
+        {"125-", "125,00-"},
+        {"125", "125,00+"},
+        {"0", ""},
+        {"", ""},
+        {"0,004-", ""},
+        {"1,005", "1,01+"},
+        {"100,00+", "100,00+"},
+        {"99999999,99", "99999999,99+"},
     };
     for (const auto& [typed, shown] : cases) EXPECT_EQ(NormaliseAmountText(typed), shown) << typed;
 }
@@ -202,7 +212,8 @@ TEST(ArrowKeys, TheMoveTable) {
 TEST(EntryTools, ItemsFlagsAndMessages) {
     EntryTools tools;  // defaults: on, on, on, off, on, off
     const bool defaults[] = {true, true, true, false, true, false};
-    for (std::size_t i = 0; i < kEntryTools.size(); ++i) EXPECT_EQ(ToolOn(tools, kEntryTools[i]), defaults[i]);
+    for (std::size_t i = 0; i < kEntryTools.size(); ++i)
+        EXPECT_EQ(ToolOn(tools, kEntryTools[i]), defaults[i]);
     ToolFlag(tools, EntryTool::Belopp) = -1;
     EXPECT_EQ(tools.belopp, -1);
     EXPECT_STREQ(ToolText(EntryTool::Markor).object_name, "Markor");

@@ -25,7 +25,10 @@ const QString kEnterText =
 struct Rig {
     Rig() {
         raw.SetAccount(1920, "BANK", 0, 0);
-        raw.SetAccount(2640, "ING\xC5" "ENDE MOMS", 0, 0);
+        raw.SetAccount(2640,
+                       "ING\xC5"
+                       "ENDE MOMS",
+                       0, 0);
         raw.SetAccount(6900, "\xD6VR KOSTNADER", 0, 0);
         raw.SetAccount(9100, "SPECIAL", 0, 0);
         raw.AddVoucher({150101, "F\xD6RSTA", {{1920, 1}, {6900, -1}}, {}});
@@ -66,19 +69,19 @@ struct Rig {
 class EntryWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void controlsStandAtTheirPlacesInTabOrder() {
         Rig r;
         struct Place {
             const char* name;
             int x, y, w, h;
         } const places[] = {
-            {"Command1", 2640, 240, 1095, 375}, {"Command2", 3840, 240, 1095, 375},
-            {"Command3", 5040, 240, 1095, 375}, {"Label2", 240, 600, 855, 255},
-            {"Text1", 1200, 600, 755, 240},     {"Text2", 1200, 960, 2895, 240},
-            {"Label4", 240, 1320, 855, 255},    {"Label15", 240, 4560, 855, 255},
+            {"Command1", 2640, 240, 1095, 375},  {"Command2", 3840, 240, 1095, 375},
+            {"Command3", 5040, 240, 1095, 375},  {"Label2", 240, 600, 855, 255},
+            {"Text1", 1200, 600, 755, 240},      {"Text2", 1200, 960, 2895, 240},
+            {"Label4", 240, 1320, 855, 255},     {"Label15", 240, 4560, 855, 255},
             {"Text3(0)", 1200, 1320, 2295, 240}, {"Text3(9)", 1200, 4560, 2295, 240},
-            {"Label5", 3840, 1320, 615, 255},   {"Label24", 3840, 4560, 615, 255},
+            {"Label5", 3840, 1320, 615, 255},    {"Label24", 3840, 4560, 615, 255},
             {"Text4(0)", 4560, 1320, 1575, 240}, {"Text4(9)", 4560, 4560, 1575, 240},
         };
         for (const auto& p : places) {
@@ -102,9 +105,12 @@ private slots:
             r.tab();
         }
         QStringList expected{"Text1", "Text2"};
-        for (int row = 0; row < 10; ++row) expected << QStringLiteral("Text3(%1)").arg(row)
-                                                    << QStringLiteral("Text4(%1)").arg(row);
-        expected << "Command1" << "Command2" << "Command3";
+        for (int row = 0; row < 10; ++row)
+            expected << QStringLiteral("Text3(%1)").arg(row)
+                     << QStringLiteral("Text4(%1)").arg(row);
+        expected << "Command1"
+                 << "Command2"
+                 << "Command3";
         QCOMPARE(order, expected);
     }
 
@@ -145,8 +151,9 @@ private slots:
 
         r.h.ui.shown.clear();
         r.type(r.account(1), "9100");
-        QCOMPARE(r.messages(), QStringList{QString::fromUtf8(
-                                   "Kontonummer större än 8989 behandlas ej vid uttag av Rapporter.")});
+        QCOMPARE(r.messages(),
+                 QStringList{QString::fromUtf8(
+                     "Kontonummer större än 8989 behandlas ej vid uttag av Rapporter.")});
         QCOMPARE(r.h.ui.shown[0].title, std::string("Viktigt meddelande"));
         QCOMPARE(r.account(1)->text(), QString("9100 SPECIAL"));
 
@@ -270,8 +277,8 @@ private slots:
         QMenu* verktyg = r.h.window->menu("mnu_verktyg");
         QStringList names;
         for (QAction* a : verktyg->actions()) names << (a->isSeparator() ? "-" : a->objectName());
-        QCOMPARE(names.mid(0, 6),
-                 (QStringList{"Datum", "Kontonamn", "Markor", "Belopp", "Bekrafta", "piltangenter"}));
+        QCOMPARE(names.mid(0, 6), (QStringList{"Datum", "Kontonamn", "Markor", "Belopp", "Bekrafta",
+                                               "piltangenter"}));
         QAction* markor = r.h.window->action("Markor");
         QCOMPARE(markor->text(), QString::fromUtf8("Markör"));
         QVERIFY(markor->isChecked());
@@ -386,7 +393,8 @@ private slots:
     void windowAndCommandLinePostTheSameBytes() {
         test::WindowHarness h;
         test::ScriptedUi quiet;
-        CreateContext ctx{h.files, quiet, h.dir.File("program"), h.dir.File("Dokument"), {2015, 3, 15}};
+        CreateContext ctx{
+            h.files, quiet, h.dir.File("program"), h.dir.File("Dokument"), {2015, 3, 15}};
         CreateOptions starter{.interactive = false, .starter_chart = true};
         const std::string by_window = h.dir.File("Dokument/fönster.bok");
         const std::string by_cli = h.dir.File("Dokument/kommandorad.bok");

@@ -15,7 +15,9 @@ namespace mivra {
 namespace {
 
 const std::string kOvr = "\xD6VR KOSTNADER";
-const std::string kMoms = "ING\xC5" "ENDE MOMS";
+const std::string kMoms =
+    "ING\xC5"
+    "ENDE MOMS";
 
 VoucherInput GuideVoucher() {
     VoucherInput in;
@@ -27,7 +29,7 @@ VoucherInput GuideVoucher() {
 }
 
 class Posting : public ::testing::Test {
-protected:
+  protected:
     Posting() {
         raw.SetAccount(1920, "BANK", 5000, 5000);
         raw.SetAccount(2640, kMoms, 0, 0);
@@ -84,8 +86,8 @@ TEST_F(Posting, RowsKeepTheirPositionsAndRowsWithoutAmountAreIgnored) {
     in.text = " ";  // blanks count as text
     in.accounts[0] = "1920 bank";
     in.amounts[0] = "300,00+";
-    in.accounts[1] = "1234";      // an account without an amount is not checked
-    in.accounts[2] = "6900 X";    // nor is a zero amount
+    in.accounts[1] = "1234";    // an account without an amount is not checked
+    in.accounts[2] = "6900 X";  // nor is a zero amount
     in.amounts[2] = "0,00 ";
     in.accounts[3] = "3000 F\xD6RS\xC4LJNING";
     in.amounts[3] = "300,00-";
@@ -135,7 +137,10 @@ TEST_F(Posting, EachCheckRefusesWithItsMessageInItsOrder) {
     const Refused cases[] = {
         {"31 April", With([](auto& in) { in.date = "150431"; }), "Datum felaktigt angivet!"},
         {"five digits", With([](auto& in) { in.date = "15031"; }), "Datum felaktigt angivet!"},
-        {"bad date before missing text", With([](auto& in) { in.date = "x"; in.text = ""; }),
+        {"bad date before missing text", With([](auto& in) {
+             in.date = "x";
+             in.text = "";
+         }),
          "Datum felaktigt angivet!"},
         {"day after the year", With([](auto& in) { in.date = "160101"; }),
          "Datum ligger inte inom det angivna räkenskapsåret. Öppna annan bokföring eller ändra "
@@ -148,15 +153,16 @@ TEST_F(Posting, EachCheckRefusesWithItsMessageInItsOrder) {
          "Konto anges som nummer och beskrivande text!"},
         {"account below 1000", With([](auto& in) { in.accounts[1] = "0999 X"; }),
          "Konto saknas eller felaktigt!"},
-        {"first failing row decides",
-         With([](auto& in) {
+        {"first failing row decides", With([](auto& in) {
              in.accounts[1] = "0999 X";
              in.amounts[2] = "100000000";
          }),
          "Konto saknas eller felaktigt!"},
         {"row amount limit", With([](auto& in) { in.amounts[1] = "100000000,00+"; }),
          "Felaktig beloppangivelse! Belopp < 100 miljoner tillåtet. "},
-        {"only zero amounts", With([](auto& in) { in.amounts = {"0", "0,00 ", "0,0001+"}; }),
+        {"only zero amounts", With([](auto& in) {
+             in.amounts = {"0", "0,00 ", "0,0001+"};
+         }),
          "Inga belopp har angivits!"},
         {"unbalanced", With([](auto& in) { in.amounts[2] = ""; }),
          "Debetsumman är ej lika med kreditsumman!"},
@@ -190,7 +196,8 @@ TEST_F(Posting, AmountAndBalanceLimitsSitExactlyAtTheirEdges) {
     in.amounts = {"1,00-", "1,00+"};
     auto refused = PostVoucher(ledger, in);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.failure().message.text, "Felaktig beloppangivelse! Saldon < 1 miljard tillåtet. ");
+    EXPECT_EQ(refused.failure().message.text,
+              "Felaktig beloppangivelse! Saldon < 1 miljard tillåtet. ");
     in.amounts = {"0,99-", "0,99+"};
     EXPECT_TRUE(PostVoucher(ledger, in).ok());
     EXPECT_EQ(ledger.next_voucher_no, 3);
