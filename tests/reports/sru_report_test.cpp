@@ -73,7 +73,9 @@ TEST(SruReport, RefusesWithoutAVoucherFirstThenABasLedger) {
         EXPECT_EQ(refusal->message.text, c.refusal);
         EXPECT_EQ(refusal->message.icon, Icon::Information);
         EXPECT_FALSE(refusal->fatal);
-        if (c.refusal == kBasRefusal) EXPECT_EQ(refusal->message.title, "SRU-rapport");
+        if (c.refusal == kBasRefusal) {
+            EXPECT_EQ(refusal->message.title, "SRU-rapport");
+        }
     }
 }
 
