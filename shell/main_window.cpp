@@ -154,8 +154,9 @@ void MainWindow::ShowLedger() {
         name += QuickPostingLetter(i);
         if (QAction* a = action(name.c_str())) {
             std::string text(Trim(l.quick_posting_names[static_cast<std::size_t>(i)]));
-            a->setText(text.empty() ? QString(QChar(QuickPostingLetter(i)))
-                                    : ToQString(Utf8FromCp1252(text)));
+            QString caption = text.empty() ? QString(QChar(QuickPostingLetter(i)))
+                                           : ToQString(Utf8FromCp1252(text));
+            a->setText(caption.replace('&', QStringLiteral("&&")));  // a template text is no mnemonic
         }
     }
     bool sru = l.properties.fiscal_end <= 61231;
