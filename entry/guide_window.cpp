@@ -59,9 +59,7 @@ GuideWindow::GuideWindow(MainWindow& window)
     p.setColor(QPalette::Window, kBackground);
     setPalette(p);
     setAutoFillBackground(true);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(8.25);
+    QFont f = FormFont();
     f.setBold(true);
     setFont(f);
 

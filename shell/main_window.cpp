@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
     setObjectName("Form1");
     setWindowTitle("Mivra");
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setFont(FormFont());
 
     entry_area_ = new QWidget(this);
     entry_area_->setObjectName("entry_area");
@@ -65,6 +67,20 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+QFont FormFont() {
+    const QStringList families = QFontDatabase::families();
+    QFont f;
+    for (const char* family : {"MS Sans Serif", "Liberation Sans"}) {
+        if (families.contains(QString::fromLatin1(family))) {
+            f = QFont(QString::fromLatin1(family));
+            break;
+        }
+    }
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    return f;
+}
 
 QMenu* MainWindow::menu(const char* object_name) const {
     return findChild<QMenu*>(QString::fromLatin1(object_name));

@@ -3,6 +3,7 @@
 // open ledger, the settings and the folders; each subsystem adds its menu
 // items and controls through its Install...Commands function.
 
+#include <QFont>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
@@ -108,5 +109,10 @@ private:
 
 // Twips of the window layouts to pixels at 96 dpi.
 constexpr int Twips(int twips) { return twips / 15; }
+
+// The font of labels, buttons and menus: MS Sans Serif 8.25 where installed,
+// else Liberation Sans (Arial's metrics, close enough that every caption fits
+// the window's fixed layout), else the desktop's own sans serif.
+QFont FormFont();
 
 }  // namespace mivra
