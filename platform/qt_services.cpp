@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -137,8 +140,18 @@ SystemFolderPaths SystemFolders() {
     SystemFolderPaths f;
     f.program_folder = FromQString(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     f.documents_folder = FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    f.data_candidate = FromQString(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir().mkpath(data);
+    f.data_candidate = FromQString(data);
     return f;
+}
+
+void InstallSwedishQtTexts() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    }
 }
 
 }  // namespace mivra

@@ -45,7 +45,11 @@ struct SystemFolderPaths {
     std::string documents_folder;  // the user's documents folder (XDG)
     std::string data_candidate;    // the user's data folder (XDG data home)
 };
+// Creates the data home when it is missing, as a fresh account has none.
 SystemFolderPaths SystemFolders();
+
+// Qt's own texts (file dialogs, standard buttons) in Swedish.
+void InstallSwedishQtTexts();
 
 // "Bokföringsbok (*.bok)|*.bok|Alla filer (*.*)|*.*" to Qt's ";;" filter list.
 QString QtFilterFromPairs(const std::string& pairs);

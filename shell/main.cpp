@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Mivra");
+    mivra::InstallSwedishQtTexts();
 
     // A second start ends without a window or a message.
     mivra::InstanceLock lock(mivra::DefaultInstanceLockPath());

@@ -13,6 +13,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Textvy"));
+    mivra::InstallSwedishQtTexts();
 
     mivra::QtUserInterface ui;
     mivra::QtProgramLauncher launcher;
