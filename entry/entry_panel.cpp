@@ -58,10 +58,21 @@ class Cp1252Validator final : public QValidator {
 };
 
 QFont FieldFont() {
-    if (QFontDatabase::families().contains(QStringLiteral("Fixedsys"))) {
-        return QFont(QStringLiteral("Fixedsys"), static_cast<int>(kFieldFontPoints));
+    // Fixedsys where present; else Liberation Mono, which the set-up installs
+    // and every platform reports as fixed-pitch; else the system's fixed font.
+    const QStringList families = QFontDatabase::families();
+    for (const char* family : {"Fixedsys", "Liberation Mono"}) {
+        if (families.contains(QString::fromLatin1(family))) {
+            QFont font(QString::fromLatin1(family));
+            font.setPointSizeF(kFieldFontPoints);
+            return font;
+        }
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Set the family explicitly: the system font resolves nothing of its own,
+    // so the window's sans serif would otherwise win when the two are merged.
+    font.setFamily(font.family());
+    font.setStyleHint(QFont::Monospace);
     font.setPointSizeF(kFieldFontPoints);
     return font;
 }
