@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,30 +12,16 @@
 
 #include "entry/cp1252.h"
 #include "entry/entry_panel.h"
+#include "entry/field_look.h"
 #include "platform/qt_services.h"
 #include "shell/main_window.h"
 
 namespace mivra {
 namespace {
 
-constexpr int kFieldPointSize = 9;
 // The outer size of a dialog frame counts the title bar and the borders.
 constexpr int kFrameWidthTwips = 90;
 constexpr int kFrameHeightTwips = 405;
-
-class Cp1252Validator final : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return Cp1252FromUtf8(FromQString(input)) ? Acceptable : Invalid;
-    }
-};
-
-QFont FieldFont() {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSize(kFieldPointSize);
-    return f;
-}
 
 }  // namespace
 
@@ -47,7 +32,7 @@ QLineEdit* MakeField(QWidget* parent, const char* name, int x, int y, int width,
     f->setGeometry(Twips(x), Twips(y), Twips(width), Twips(height));
     f->setFont(FieldFont());
     f->setMaxLength(max_length);
-    f->setValidator(new Cp1252Validator(f));
+    f->setValidator(NewCp1252Validator(f));
     return f;
 }
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "entry/cp1252.h"
 #include "entry/entry_frames.h"
 #include "entry/entry_tools.h"
+#include "entry/field_look.h"
 #include "entry/guide.h"
 #include "platform/qt_services.h"
 #include "shell/main_window.h"
@@ -42,40 +42,10 @@ constexpr int kAmountLabelLeft = 3840;
 constexpr int kAmountLabelWidth = 615;
 constexpr int kAmountLeft = 4560;
 constexpr int kAmountWidth = 1575;
-constexpr double kFieldFontPoints = 9;
 
 // The labels before the rows keep the numbers they have always had.
 constexpr int kFirstAccountLabel = 7;  // Label4 stands before row 0
 constexpr int kFirstAmountLabel = 16;  // Label5 stands before row 0
-
-// Only texts a ledger can hold get into a field, typed or pasted.
-class Cp1252Validator final : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return Cp1252FromUtf8(FromQString(input)) ? Acceptable : Invalid;
-    }
-};
-
-QFont FieldFont() {
-    // Fixedsys where present; else Liberation Mono, which the set-up installs
-    // and every platform reports as fixed-pitch; else the system's fixed font.
-    const QStringList families = QFontDatabase::families();
-    for (const char* family : {"Fixedsys", "Liberation Mono"}) {
-        if (families.contains(QString::fromLatin1(family))) {
-            QFont font(QString::fromLatin1(family));
-            font.setPointSizeF(kFieldFontPoints);
-            return font;
-        }
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // Set the family explicitly: the system font resolves nothing of its own,
-    // so the window's sans serif would otherwise win when the two are merged.
-    font.setFamily(font.family());
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(kFieldFontPoints);
-    return font;
-}
 
 QString RowName(const char* control, int row) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(control)).arg(row);
@@ -175,7 +145,7 @@ void EntryPanel::Build() {
         edit->setMaxLength(max_length);
         edit->setFrame(false);
         edit->setFont(field_font);
-        edit->setValidator(new Cp1252Validator(edit));
+        edit->setValidator(NewCp1252Validator(edit));
         edit->installEventFilter(this);
         frames_->Frame(edit, name == QLatin1String("Text1"));
         return edit;

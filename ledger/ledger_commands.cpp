@@ -2,7 +2,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "ledger/busy_pointer.h"
+#include "platform/busy_pointer.h"
 #include "ledger/convert_older.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/new_ledger_command.h"

@@ -4,7 +4,7 @@
 
 #include "dialogs/properties_dialog.h"
 #include "entry/text_conventions.h"
-#include "ledger/busy_pointer.h"
+#include "platform/busy_pointer.h"
 #include "ledger/create_ledger.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_paths.h"

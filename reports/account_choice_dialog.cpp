@@ -1,7 +1,6 @@
 #include "reports/account_choice_dialog.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 
 #include "entry/cp1252.h"
 #include "entry/entry_rules.h"
+#include "entry/field_look.h"
 #include "platform/qt_services.h"
 #include "reports/account_choice.h"
 #include "reports/general_ledger.h"
@@ -20,7 +20,6 @@ namespace mivra {
 
 namespace {
 
-constexpr int kFieldFontPoints = 9;
 
 // The character a key press stands for, as the field rules know it; nothing
 // for keys that type no character (arrows, Delete, function keys).
@@ -52,9 +51,7 @@ AccountChoiceDialog::AccountChoiceDialog(MainWindow& window)
     text1_ = new QLineEdit(this);
     text1_->setObjectName("Text1");
     text1_->setMaxLength(kAccountChoiceMaxLength);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(kFieldFontPoints);
-    text1_->setFont(fixed);
+    text1_->setFont(FieldFont());
     text1_->setGeometry(Twips(960), Twips(210), Twips(2895), Twips(315));
     text1_->installEventFilter(this);
     connect(text1_, &QLineEdit::textChanged, this, [this] { TextChanged(); });

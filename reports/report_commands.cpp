@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include "platform/busy_pointer.h"
 #include "platform/qt_services.h"
 #include "reports/account_choice_dialog.h"
 #include "reports/chart_report_commands.h"
@@ -17,15 +18,6 @@
 namespace mivra {
 
 namespace {
-
-// The hourglass for as long as a report is made; restored on every path.
-class BusyPointer {
-  public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 Outcome<std::string> Bytes(std::string bytes) { return bytes; }
 
