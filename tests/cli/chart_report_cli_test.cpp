@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "reports/balance_report.h"
@@ -12,23 +11,14 @@
 #include "reports/report_fixture.h"
 #include "reports/sru_report.h"
 #include "reports/vat_report.h"
+#include "support/cli_run.h"
 
 namespace mivra {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
-CliRun Report(CliArgs args) {
-    std::ostringstream out, err;
-    CliIo io{out, err, DiskFiles()};
-    args.insert(args.begin(), "report");
-    int code = RunCli(args, io);
-    return {code, out.str(), err.str()};
-}
+CliRun Report(const CliArgs& args) { return test::RunReportCaptured(args); }
 
 TEST(ChartReportCli, WritesTheReportBytesForEitherChart) {
     for (const test::RawLedger& raw : {test::BasProfitLedger(), test::EuBasLossLedger()}) {

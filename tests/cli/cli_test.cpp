@@ -1,26 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "cli/commands.h"
+#include "support/cli_run.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
 
 namespace mivra {
 namespace {
 
-struct Run {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Run Cli(const CliArgs& args) {
-    std::ostringstream out, err;
-    CliIo io{out, err, DiskFiles()};
-    int code = RunCli(args, io);
-    return {code, out.str(), err.str()};
-}
+test::CliRun Cli(const CliArgs& args) { return test::RunCliCaptured(args); }
 
 TEST(CliNew, CreatesALedgerAndRefusesAnExistingFile) {
     test::TempDir dir;

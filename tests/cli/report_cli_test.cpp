@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "ledger/open_ledger.h"
@@ -9,24 +8,14 @@
 #include "reports/general_ledger.h"
 #include "reports/lists.h"
 #include "reports/report_fixture.h"
+#include "support/cli_run.h"
 
 namespace mivra {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
-CliRun Report(const CliArgs& args) {
-    std::ostringstream out, err;
-    CliIo io{out, err, DiskFiles()};
-    CliArgs all{"report"};
-    all.insert(all.end(), args.begin(), args.end());
-    int code = RunCli(all, io);
-    return {code, out.str(), err.str()};
-}
+CliRun Report(const CliArgs& args) { return test::RunReportCaptured(args); }
 
 class ReportCli : public ::testing::Test {
   protected:

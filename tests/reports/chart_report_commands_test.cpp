@@ -5,13 +5,13 @@
 #include <QMenu>
 #include <QtTest>
 #include <filesystem>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "reports/chart_fixture.h"
 #include "reports/report_fixture.h"
 #include "reports/report_frame.h"
 #include "reports/sru_report.h"
+#include "support/cli_run.h"
 #include "support/window_harness.h"
 
 using namespace mivra;
@@ -29,10 +29,8 @@ QStringList MenuItems(QMenu* menu) {
 }
 
 std::string CliReport(const char* kind, const std::string& ledger_path) {
-    std::ostringstream out, err;
-    CliIo io{out, err, DiskFiles()};
-    if (RunCli({"report", kind, ledger_path}, io) != 0) return "failed: " + err.str();
-    return out.str();
+    test::CliRun run = test::RunReportCaptured({kind, ledger_path});
+    return run.code == 0 ? run.out : "failed: " + run.err;
 }
 
 struct Rig {

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
-#include <sstream>
 
 #include "cli/commands.h"
 #include "ledger/open_ledger.h"
@@ -15,6 +14,7 @@
 #include "reports/lists.h"
 #include "reports/report_fixture.h"
 #include "reports/report_frame.h"
+#include "support/cli_run.h"
 #include "support/window_harness.h"
 
 using namespace mivra;
@@ -32,12 +32,8 @@ QStringList MenuItems(QMenu* menu) {
 
 // The bytes mivra-cli writes for the same ledger.
 std::string CliReport(const CliArgs& args) {
-    std::ostringstream out, err;
-    CliIo io{out, err, DiskFiles()};
-    CliArgs all{"report"};
-    all.insert(all.end(), args.begin(), args.end());
-    if (RunCli(all, io) != 0) return "failed: " + err.str();
-    return out.str();
+    test::CliRun run = test::RunReportCaptured(args);
+    return run.code == 0 ? run.out : "failed: " + run.err;
 }
 
 struct Rig {
