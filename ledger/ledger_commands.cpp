@@ -2,11 +2,12 @@
 #include <QAction>
 #include <QMenu>
 
-#include "platform/busy_pointer.h"
 #include "ledger/convert_older.h"
+#include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/new_ledger_command.h"
 #include "ledger/save_ledger.h"
+#include "platform/busy_pointer.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -14,7 +15,6 @@
 namespace mivra {
 namespace {
 
-constexpr const char* kLedgerFilter = "Bokföringsbok (*.bok)|*.bok";
 constexpr const char* kOpenFilter = "Bokföringsbok (*.bok)|*.bok|Räkenskapsår (*.rpd)|*.rpd";
 
 void Inform(MainWindow& window, const char* text) {
@@ -23,15 +23,9 @@ void Inform(MainWindow& window, const char* text) {
 
 std::optional<std::string> ChooseSaveTarget(MainWindow& window, const std::string& proposed,
                                             bool confirm_overwrite) {
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Save;
-    request.proposed_path = proposed;
-    request.filter = kLedgerFilter;
-    request.filter_index = 1;
+    FileDialogRequest request = LedgerFileRequest(FileDialogRequest::Kind::Save, proposed);
     request.confirm_overwrite = confirm_overwrite;
-    auto chosen = window.services().ui.ChooseFile(request);
-    if (!chosen) return std::nullopt;
-    return ResolveInFolder(window.folders.program_folder, *chosen);
+    return ChooseLedgerFile(window, request);
 }
 
 void OpenCommand(MainWindow& window) {
@@ -39,15 +33,12 @@ void OpenCommand(MainWindow& window) {
     if (auto recent = ReadRecentFile(window.folders.data_folder); recent && FileExists(*recent)) {
         proposal = *recent;
     }
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Open;
-    request.proposed_path = proposal;
+    FileDialogRequest request = LedgerFileRequest(FileDialogRequest::Kind::Open, proposal);
     request.filter = kOpenFilter;
-    request.filter_index = 1;
     request.must_exist = true;
-    auto chosen = window.services().ui.ChooseFile(request);
+    auto chosen = ChooseLedgerFile(window, request);
     if (!chosen) return;
-    std::string path = ResolveInFolder(window.folders.program_folder, *chosen);
+    std::string path = *chosen;
 
     // The open ledger stays open until the chosen one opens, so a conversion
     // that is refused leaves it in use as it was.

@@ -4,17 +4,16 @@
 
 #include "dialogs/properties_dialog.h"
 #include "entry/text_conventions.h"
-#include "platform/busy_pointer.h"
 #include "ledger/create_ledger.h"
 #include "ledger/import_ledger.h"
+#include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
+#include "platform/busy_pointer.h"
 #include "shell/main_window.h"
 
 namespace mivra {
 namespace {
-
-constexpr const char* kLedgerFilter = "Bokföringsbok (*.bok)|*.bok";
 
 MessageBox Notice(const char* title, std::string text) {
     return {title, std::move(text), Icon::Information, Buttons::Ok};
@@ -26,15 +25,7 @@ MessageBox ImportQuestion(std::string text) {
 
 // The file dialog of both steps that choose a ledger; the file need not exist.
 std::optional<std::string> ChooseLedger(MainWindow& window, const std::string& proposed) {
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Open;
-    request.proposed_path = proposed;
-    request.filter = kLedgerFilter;
-    request.filter_index = 1;
-    request.must_exist = false;
-    auto chosen = window.services().ui.ChooseFile(request);
-    if (!chosen) return std::nullopt;
-    return ResolveInFolder(window.folders.program_folder, *chosen);
+    return ChooseLedgerFile(window, LedgerFileRequest(FileDialogRequest::Kind::Open, proposed));
 }
 
 // One run of the command or of BokSelect, from the created ledger onwards.
