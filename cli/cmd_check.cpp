@@ -1,6 +1,6 @@
 #include "cli/commands.h"
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "ledger/open_ledger.h"
 
 namespace mivra {

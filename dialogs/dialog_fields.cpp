@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QValidator>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/field_look.h"
 #include "platform/qt_services.h"

@@ -10,7 +10,7 @@
 
 #include "dialogs/dialog_fields.h"
 #include "dialogs/opening_balance_rules.h"
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/entry_rules.h"
 #include "platform/qt_services.h"

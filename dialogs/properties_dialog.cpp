@@ -11,10 +11,10 @@
 #include <QRadioButton>
 
 #include "dialogs/dialog_fields.h"
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/entry_rules.h"
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "ledger/open_ledger.h"
 #include "platform/qt_services.h"
 #include "shell/main_window.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_frames.h"
 #include "entry/entry_tools.h"
 #include "entry/field_look.h"

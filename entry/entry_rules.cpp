@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 

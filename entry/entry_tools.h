@@ -5,9 +5,19 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/settings.h"
-
 namespace mivra {
+
+// Flags are on when not 0; the menu turns -1 into 0 and back.
+struct EntryTools {
+    std::int16_t datum = -1;
+    std::int16_t kontonamn = -1;
+    std::int16_t markor = -1;
+    std::int16_t belopp = 0;
+    std::int16_t bekrafta = -1;
+    std::int16_t piltangenter = 0;
+
+    bool operator==(const EntryTools&) const = default;
+};
 
 enum class EntryTool { Datum, Kontonamn, Markor, Belopp, Bekrafta, Piltangenter };
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QValidator>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/qt_services.h"
 
 namespace mivra {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {

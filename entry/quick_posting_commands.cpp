@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/entry_tools.h"
 #include "entry/quick_postings.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {

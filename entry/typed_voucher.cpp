@@ -1,6 +1,6 @@
 #include "entry/typed_voucher.h"
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_rules.h"
 
 namespace mivra {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "ledger/ledger_paths.h"
-#include "ledger/staged_file.h"
+#include "platform/atomic_file.h"
 
 namespace mivra {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ledger/ledger_paths.h"
-#include "ledger/staged_file.h"
+#include "platform/atomic_file.h"
 
 namespace mivra {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {

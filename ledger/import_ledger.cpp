@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "ledger/convert_older.h"
 #include "ledger/ledger_paths.h"
 

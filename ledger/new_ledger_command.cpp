@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "dialogs/properties_dialog.h"
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "ledger/create_ledger.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_file_dialog.h"

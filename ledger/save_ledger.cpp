@@ -1,6 +1,6 @@
 #include "ledger/save_ledger.h"
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/copy_ledger.h"
 #include "ledger/ledger_paths.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_rules.h"
 #include "entry/field_look.h"
 #include "platform/qt_services.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 

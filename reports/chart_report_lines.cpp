@@ -1,6 +1,6 @@
 #include "reports/chart_report_lines.h"
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
 

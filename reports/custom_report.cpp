@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "reports/report_frame.h"
 
 namespace mivra {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "reports/amount_field.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"

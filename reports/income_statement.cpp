@@ -1,6 +1,6 @@
 #include "reports/income_statement.h"
 
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"

@@ -1,7 +1,7 @@
 #include "reports/lists.h"
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "reports/amount_field.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"

@@ -1,11 +1,13 @@
 #include "reports/report_frame.h"
 
+#include "platform/atomic_file.h"
+
 #include <filesystem>
 #include <system_error>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
 #include "reports/column_writer.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 
@@ -157,11 +159,7 @@ void ShowReportError(UserInterface& ui, ReportKind kind) {
 }
 
 bool WriteWholeFile(FileLayer& files, const std::string& path, std::string_view bytes) {
-    auto file = files.Open(path, OpenMode::Create);
-    if (!file) return false;
-    auto data = std::as_bytes(std::span<const char>(bytes.data(), bytes.size()));
-    if (!data.empty() && !file->WriteAt(0, data)) return false;
-    return file->Sync();
+    return WriteFileAtomically(path, bytes, files);
 }
 
 std::string TextvyProgramPath(const std::string& program_folder) {

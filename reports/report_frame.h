@@ -72,8 +72,8 @@ void ShowReportError(UserInterface& ui, ReportKind kind);
 
 // ---- The file and the hand-off -----------------------------------------
 
-// Creates (or replaces) `path`, writes every byte, syncs and closes it.
-// False on any failure; whatever was written stays on disk.
+// Replaces `path` with exactly these bytes through the atomic writer: on any
+// failure the old file is as it was.
 [[nodiscard]] bool WriteWholeFile(FileLayer& files, const std::string& path,
                                   std::string_view bytes);
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"

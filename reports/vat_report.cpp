@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"

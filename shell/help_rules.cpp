@@ -1,6 +1,6 @@
 #include "shell/help_rules.h"
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/records.h"
 
 namespace mivra {

@@ -9,8 +9,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "entry/cp1252.h"
-#include "entry/text_conventions.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "ledger/open_ledger.h"
 #include "platform/qt_services.h"
 #include "shell/command_hooks.h"

@@ -1,13 +1,15 @@
 #include "shell/settings.h"
 
-#include <cstdio>
+#include "platform/atomic_file.h"
+
 #include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -22,11 +24,16 @@ bool IsValidUtf8NonAscii(const std::string& bytes) {
     bool non_ascii = false;
     for (std::size_t i = 0; i < bytes.size();) {
         auto c = static_cast<unsigned char>(bytes[i]);
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0) return false;
         if (extra > 0) non_ascii = true;
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+            if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
         }
         i += static_cast<std::size_t>(extra) + 1;
     }
@@ -87,8 +94,8 @@ std::string FormatSettingsLine(const Settings& s) {
 
 Settings ParseSettings(const std::string& bytes) {
     Settings s;
-    std::int16_t* flags[] = {&s.tools.datum, &s.tools.kontonamn, &s.tools.markor,
-                             &s.tools.belopp, &s.tools.bekrafta, &s.tools.piltangenter};
+    std::int16_t* flags[] = {&s.tools.datum,  &s.tools.kontonamn, &s.tools.markor,
+                             &s.tools.belopp, &s.tools.bekrafta,  &s.tools.piltangenter};
     std::size_t pos = 0;
     for (auto* flag : flags) {
         if (pos >= bytes.size()) return s;
@@ -96,7 +103,8 @@ Settings ParseSettings(const std::string& bytes) {
         try {
             std::size_t used = 0;
             int v = std::stoi(field, &used);
-            if (used == field.size() && v >= -32768 && v <= 32767) *flag = static_cast<std::int16_t>(v);
+            if (used == field.size() && v >= -32768 && v <= 32767)
+                *flag = static_cast<std::int16_t>(v);
         } catch (...) {
             // An unreadable value keeps its default.
         }
@@ -135,23 +143,6 @@ bool WriteRecentFile(const std::string& folder, const std::string& ledger_path) 
                                      std::filesystem::perm_options::add, ec);
     }
     return WriteFileAtomically(path, EncodeFileText(ledger_path) + "\r\n");
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 }  // namespace mivra

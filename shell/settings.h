@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "entry/entry_tools.h"
 #include "platform/outcome.h"
 
 namespace mivra {
@@ -14,18 +15,6 @@ inline constexpr const char* kSettingsFileName = "Mivra.ini";
 inline constexpr const char* kRecentFileName = "Recent.txt";
 inline constexpr const char* kDefaultExportProgram = "textvy.exe";
 inline constexpr const char* kNotepadProgram = "notepad.exe";
-
-// Flags are on when not 0; the menu turns -1 into 0 and back.
-struct EntryTools {
-    std::int16_t datum = -1;
-    std::int16_t kontonamn = -1;
-    std::int16_t markor = -1;
-    std::int16_t belopp = 0;
-    std::int16_t bekrafta = -1;
-    std::int16_t piltangenter = 0;
-
-    bool operator==(const EntryTools&) const = default;
-};
 
 struct Settings {
     EntryTools tools;
@@ -59,9 +48,5 @@ std::optional<std::string> ReadRecentFile(const std::string& folder);
 // files are; anything else is kept as UTF-8 so no path is ever mangled.
 std::string EncodeFileText(const std::string& utf8);
 std::string DecodeFileText(const std::string& bytes);
-
-// Writes `bytes` to `path` through a temporary file that is synced and
-// renamed into place, so a failed write never leaves half a file.
-[[nodiscard]] bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 }  // namespace mivra

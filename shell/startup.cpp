@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "ledger/create_ledger.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"

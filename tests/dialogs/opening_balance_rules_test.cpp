@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"

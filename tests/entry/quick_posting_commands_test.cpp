@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <cstring>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/quick_postings.h"
 #include "support/window_harness.h"

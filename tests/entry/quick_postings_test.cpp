@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"

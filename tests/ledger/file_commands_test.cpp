@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "ledger/save_ledger.h"
 #include "shell/settings.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/create_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"

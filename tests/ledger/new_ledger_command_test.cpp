@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "reports/general_ledger.h"
 #include "shell/command_hooks.h"

@@ -7,7 +7,7 @@
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {

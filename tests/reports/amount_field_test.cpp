@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 #include "reports/column_writer.h"
 
 namespace mivra {

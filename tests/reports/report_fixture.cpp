@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 
 namespace mivra::test {

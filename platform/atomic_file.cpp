@@ -1,10 +1,11 @@
-#include "ledger/staged_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 
 namespace mivra {
 namespace {
@@ -44,6 +45,18 @@ bool StagedFile::Commit() {
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     committed_ = true;
     return SyncFolder(std::filesystem::path(target_).parent_path());
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileLayer& files) {
+    StagedFile staged(path);
+    {
+        auto file = files.Open(staged.temp_path(), OpenMode::Create);
+        if (!file) return false;
+        auto data = std::as_bytes(std::span<const char>(bytes.data(), bytes.size()));
+        if (!data.empty() && !file->WriteAt(0, data)) return false;
+        if (!file->Sync()) return false;
+    }
+    return staged.Commit();
 }
 
 }  // namespace mivra

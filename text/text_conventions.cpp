@@ -1,4 +1,4 @@
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "entry/cp1252.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 

@@ -1,9 +1,16 @@
 #pragma once
+// The one way a whole file is written: under a temporary name in the target's
+// folder, synced, and renamed into place only once it is complete, so a full
+// disk or a crash leaves either the old file or the new one, never a mix.
+//
 // A whole file written under a temporary name in the target's folder and
 // renamed into place only once it is complete and synced. Until Commit the
 // target is untouched; a staged file that is never committed is removed.
 
 #include <string>
+#include <string_view>
+
+#include "platform/file_layer.h"
 
 namespace mivra {
 
@@ -28,5 +35,11 @@ class StagedFile {
     std::string temp_;
     bool committed_ = false;
 };
+
+// Writes `bytes` as the whole new content of `path` through a StagedFile:
+// the old file stays as it was until the new one is complete and synced.
+// False on any failure; nothing is then left beside the target.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                       FileLayer& files = DiskFiles());
 
 }  // namespace mivra

@@ -1,4 +1,4 @@
-#include "entry/text_conventions.h"
+#include "text/text_conventions.h"
 
 #include <gtest/gtest.h>
 
