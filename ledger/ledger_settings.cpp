@@ -1,0 +1,98 @@
+#include "ledger/ledger_settings.h"
+
+#include <charconv>
+#include <filesystem>
+#include <span>
+
+#include "platform/atomic_file.h"
+
+namespace mivra {
+namespace {
+
+constexpr std::string_view kOrgNrKey = "Organisationsnummer=";
+constexpr std::string_view kVatKey = "Momsredovisad=";
+
+std::optional<int> ParseInt(std::string_view s) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string LedgerSettingsPath(const std::string& ledger_path) { return ledger_path + ".ini"; }
+
+std::string FormatLedgerSettings(const LedgerSettings& s) {
+    std::string out;
+    if (!s.org_nr.empty()) out += std::string(kOrgNrKey) + s.org_nr + "\r\n";
+    for (auto [from, to] : s.vat_reported) {
+        out += std::string(kVatKey) + std::to_string(from) + "-" + std::to_string(to) + "\r\n";
+    }
+    for (const auto& line : s.other_lines) out += line + "\r\n";
+    return out;
+}
+
+LedgerSettings ParseLedgerSettings(const std::string& bytes) {
+    LedgerSettings s;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::string_view v(line);
+        if (v.starts_with(kOrgNrKey)) {
+            s.org_nr = std::string(v.substr(kOrgNrKey.size()));
+            continue;
+        }
+        if (v.starts_with(kVatKey)) {
+            std::string_view range = v.substr(kVatKey.size());
+            std::size_t dash = range.find('-');
+            if (dash != std::string_view::npos) {
+                auto from = ParseInt(range.substr(0, dash));
+                auto to = ParseInt(range.substr(dash + 1));
+                if (from && to) {
+                    s.vat_reported.emplace_back(*from, *to);
+                    continue;
+                }
+            }
+        }
+        s.other_lines.push_back(line);
+    }
+    return s;
+}
+
+std::optional<LedgerSettings> LoadLedgerSettings(const std::string& ledger_path, FileLayer& files) {
+    std::string path = LedgerSettingsPath(ledger_path);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return ec ? std::nullopt : std::optional(LedgerSettings{});
+    auto file = files.Open(path, OpenMode::Read);
+    if (!file) return std::nullopt;
+    auto length = file->Length();
+    // Far beyond anything this file holds: not a settings file.
+    if (!length || *length > 1'000'000) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(*length), '\0');
+    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) {
+        return std::nullopt;
+    }
+    return ParseLedgerSettings(bytes);
+}
+
+bool SaveLedgerSettings(const std::string& ledger_path, const LedgerSettings& s, FileLayer& files) {
+    return WriteFileAtomically(LedgerSettingsPath(ledger_path), FormatLedgerSettings(s), files);
+}
+
+bool InReportedVatPeriod(const LedgerSettings& s, int date) {
+    // LedgerDates of 1999 (99xxxx) sort after 20xx ones as integers.
+    auto key = [](int d) { return d >= 990000 ? d - 1'000'000 : d; };
+    for (auto [from, to] : s.vat_reported) {
+        if (key(from) <= key(date) && key(date) <= key(to)) return true;
+    }
+    return false;
+}
+
+}  // namespace mivra
