@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
-          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation poppler-utils)
+          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation poppler-utils
+          clang libclang-rt-dev)
 
 install_missing() {
     local missing=()
@@ -41,6 +42,8 @@ case "${1:-}" in
         ctest --preset dev
         build dev-asan
         ctest --preset dev-asan
+        build fuzz
+        ctest --preset fuzz
         ;;
     *)
         echo "Användning: tools/setup.sh run|test" >&2

@@ -1,0 +1,56 @@
+// The files Mivra reads at start and beside a ledger: the settings line
+// (Mivra.ini), the recent ledger (Recent.txt) and the ledger's own settings
+// ("<ledger>.ini"). Whatever was read must be written back so that it reads
+// again the same: settings are rewritten on every change of a tool.
+//
+//   file 0  Mivra.ini
+//   file 1  Recent.txt
+//   file 2  Bok.bok.ini
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "ledger/ledger_settings.h"
+#include "shell/settings.h"
+
+using namespace mivra;
+using namespace mivra::fuzz;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto sections = Sections(data, size);
+    Scratch& scratch = Scratch::Get();
+    scratch.Clear();
+    const std::string& folder = scratch.path();
+    const std::string ledger = scratch.File("Bok.bok");
+    WriteFile(scratch.File(kSettingsFileName), SectionOr(sections, 0));
+    WriteFile(scratch.File(kRecentFileName), SectionOr(sections, 1));
+    WriteFile(LedgerSettingsPath(ledger), SectionOr(sections, 2));
+
+    Settings settings = LoadSettingsFile(folder);
+    if (!SaveSettingsFile(folder, settings)) Fail("saving the settings");
+    if (!(LoadSettingsFile(folder) == settings)) Fail("the saved settings read back otherwise");
+
+    (void)ReadRecentFile(folder);
+
+    auto ledger_settings = LoadLedgerSettings(ledger);
+    if (!ledger_settings) Fail("a readable ledger settings file was refused");
+    for (auto [from, to] : ledger_settings->vat_reported) {
+        (void)InReportedVatPeriod(*ledger_settings, from);
+        (void)InReportedVatPeriod(*ledger_settings, to);
+    }
+    if (!SaveLedgerSettings(ledger, *ledger_settings)) Fail("saving the ledger settings");
+    if (!(LoadLedgerSettings(ledger) == ledger_settings))
+        Fail("the saved ledger settings read back otherwise");
+    return 0;
+}
