@@ -88,7 +88,11 @@ std::string FormatSettingsLine(const Settings& s) {
     std::string line = Zone(t.datum) + Zone(t.kontonamn) + Zone(t.markor) + Zone(t.belopp) +
                        Zone(t.bekrafta) + Zone(t.piltangenter);
     std::string program = EncodeFileText(s.export_program);
-    if (program.find(',') != std::string::npos) program = "\"" + program + "\"";
+    // Unquoted, a comma or line end would end the path and leading blanks
+    // would be skipped as the space before the field.
+    const bool needs_quotes =
+        program.find_first_of(",\r\n") != std::string::npos || program.starts_with(' ');
+    if (needs_quotes) program = "\"" + program + "\"";
     return line + program + "\r\n";
 }
 

@@ -26,8 +26,8 @@ struct Settings {
 inline std::int16_t Toggle(std::int16_t flag) { return static_cast<std::int16_t>(~flag); }
 
 // The one line of the settings file, CR LF included: six print zones of 14
-// characters, then the export program. A program path with a comma is
-// written in double quotes so it reads back whole.
+// characters, then the export program. A program path with a comma, a line
+// end or a leading blank is written in double quotes so it reads back whole.
 std::string FormatSettingsLine(const Settings& s);
 
 // Reads what it can from the file's bytes; values not read keep their defaults.

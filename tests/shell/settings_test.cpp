@@ -30,12 +30,26 @@ TEST(Settings, RoundTripsToolsAndProgram) {
     EXPECT_EQ(ParseSettings(line), s);
 }
 
-TEST(Settings, ProgramPathWithACommaIsQuotedAndReadBackWhole) {
-    Settings s;
-    s.export_program = "/opt/a,b/x";
-    std::string line = FormatSettingsLine(s);
-    EXPECT_NE(line.find("\"/opt/a,b/x\""), std::string::npos);
-    EXPECT_EQ(ParseSettings(line).export_program, "/opt/a,b/x");
+TEST(Settings, ProgramPathThatWouldEndTheFieldIsQuotedAndReadBackWhole) {
+    struct Case {
+        std::string program;
+        std::string field;  // as written after the six zones, before CR LF
+    };
+    const Case cases[] = {
+        {"/opt/a,b/x", "\"/opt/a,b/x\""},
+        {"  x.exe", "\"  x.exe\""},
+        {"/opt/rad\nbrytning", "\"/opt/rad\nbrytning\""},
+        {"/opt/vagn\rretur", "\"/opt/vagn\rretur\""},
+        {"/opt/a b/x", "/opt/a b/x"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.export_program = c.program;
+        std::string line = FormatSettingsLine(s);
+        EXPECT_EQ(line.substr(84), c.field + "\r\n") << c.program;
+        EXPECT_EQ(ParseSettings(line), s) << c.program;
+    }
+    std::string line = FormatSettingsLine(Settings{});
     // A file written by hand without quotes is still read up to the comma.
     std::string old = line.substr(0, 84) + "C:\\Program\\a,b\\x.exe\r\n";
     EXPECT_EQ(ParseSettings(old).export_program, "C:\\Program\\a");
