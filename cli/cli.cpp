@@ -19,7 +19,18 @@ constexpr const char* kUsage =
     "      Skriver en rapport (kontolista, verifikationslista, saldolista, kontoutdrag,\n"
     "      momsrapport, balansrapport, resultatrapport, sru-rapport, egen-rapport).\n"
     "  post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...]\n"
-    "      Bokför en verifikation.\n";
+    "      Bokför en verifikation.\n"
+    "  sie-export BOK [-o FIL] [--orgnr NNNNNN-NNNN]\n"
+    "      Skriver räkenskapsåret som en SIE-fil av typ 4 (till standard ut utan -o).\n"
+    "      Organisationsnumret sparas för bokföringsboken.\n"
+    "  sie-import FIL BOK [--split-via KONTO]\n"
+    "      Skapar en ny bokföringsbok från en SIE-fil (typ 1, 2, 3, 4E eller 4I).\n"
+    "  sie-import --append FIL BOK [--force] [--split-via KONTO]\n"
+    "      Bokför SIE-filens verifikationer i en befintlig bokföringsbok, alla eller\n"
+    "      ingen. En fil som redan lästs in (#FLAGGA 1) läses bara in med --force.\n"
+    "      --split-via delar verifikationer med fler än 10 rader via avräkningskontot.\n"
+    "      Slutkod 0: inläst, 1: vägrad (inget skrivet), 2: fel i kommandot eller filen\n"
+    "      kan inte läsas. Inläsningsloggen skrivs på standard fel.\n";
 
 }  // namespace
 
@@ -34,6 +45,8 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "check") return RunCheck(rest, io);
     if (command == "report") return RunReport(rest, io);
     if (command == "post") return RunPost(rest, io);
+    if (command == "sie-export") return RunSieExport(rest, io);
+    if (command == "sie-import") return RunSieImport(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

@@ -7,20 +7,6 @@
 namespace mivra {
 namespace {
 
-// mivra-cli asks nothing; a message the core would show goes to stderr.
-class TerminalUi final : public UserInterface {
-public:
-    explicit TerminalUi(std::ostream& err) : err_(err) {}
-    Answer ShowMessage(const MessageBox& box) override {
-        err_ << box.text << "\n";
-        return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
-    }
-    std::optional<std::string> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
-
-private:
-    std::ostream& err_;
-};
-
 bool ParseYear(const std::string& text, int& year) {
     if (text.size() != 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     year = std::stoi(text);
@@ -28,6 +14,19 @@ bool ParseYear(const std::string& text, int& year) {
 }
 
 }  // namespace
+
+Answer TerminalUi::ShowMessage(const MessageBox& box) {
+    err_ << box.text << "\n";
+    return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+}
+
+CalendarDate TodayOnThisMachine() {
+    CalendarDate today{2000, 1, 1};
+    std::time_t now = std::time(nullptr);
+    if (std::tm* local = std::localtime(&now))
+        today = {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    return today;
+}
 
 int RunNew(const CliArgs& args, CliIo& io) {
     std::string path;
@@ -38,7 +37,8 @@ int RunNew(const CliArgs& args, CliIo& io) {
             starter_chart = true;
         } else if (args[i] == "--year" && i + 1 < args.size()) {
             if (!ParseYear(args[++i], year)) {
-                io.err << "Felaktigt år: " << args[i] << " (ange fyra siffror, 1999 eller senare).\n";
+                io.err << "Felaktigt år: " << args[i]
+                       << " (ange fyra siffror, 1999 eller senare).\n";
                 return 2;
             }
         } else if (path.empty() && !args[i].starts_with("--")) {
@@ -61,13 +61,12 @@ int RunNew(const CliArgs& args, CliIo& io) {
     if (ec) absolute = path;
 
     TerminalUi ui(io.err);
-    CalendarDate today{2000, 1, 1};
-    std::time_t now = std::time(nullptr);
-    if (std::tm* local = std::localtime(&now)) today = {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    CalendarDate today = TodayOnThisMachine();
     if (year != 0) today.year = year;
 
     CreateContext ctx{io.files, ui, ExecutableFolder(), "", today};
-    auto created = CreateLedger(ctx, absolute, {.interactive = false, .starter_chart = starter_chart});
+    auto created =
+        CreateLedger(ctx, absolute, {.interactive = false, .starter_chart = starter_chart});
     if (!created) {
         io.err << created.failure().message.text << "\n";
         return 1;

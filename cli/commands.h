@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_layer.h"
+#include "platform/services.h"
 
 namespace mivra {
 
@@ -24,9 +25,28 @@ int RunNew(const CliArgs& args, CliIo& io);
 int RunCheck(const CliArgs& args, CliIo& io);
 int RunReport(const CliArgs& args, CliIo& io);
 int RunPost(const CliArgs& args, CliIo& io);
+int RunSieExport(const CliArgs& args, CliIo& io);
+int RunSieImport(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);
+
+// mivra-cli asks nothing; a message the core would show goes to stderr and a
+// question is answered No.
+class TerminalUi final : public UserInterface {
+  public:
+    explicit TerminalUi(std::ostream& err) : err_(err) {}
+    Answer ShowMessage(const MessageBox& box) override;
+    std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+
+  private:
+    std::ostream& err_;
+};
+
+// The local calendar date.
+CalendarDate TodayOnThisMachine();
 
 // The folder of the running executable.
 std::string ExecutableFolder();

@@ -1,0 +1,107 @@
+#include "ledger/sie_export.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ledger/sie_syntax.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+// The account classes the format names: assets, liabilities and equity,
+// income and costs; 8000-9999 mixes financial items and year-end entries and
+// is left to the receiving program.
+const char* AccountType(int number) {
+    if (number < 2000) return "T";
+    if (number < 3000) return "S";
+    if (number < 4000) return "I";
+    if (number < 8000) return "K";
+    return nullptr;
+}
+
+bool IsZero(double value) { return FormatDecimal(value) == "0,00"; }
+
+std::string Number(int n) { return std::to_string(n); }
+
+Failure VoucherReadFailure() {
+    return Refusal("Felmeddelande",
+                   "Det gick inte att läsa verifikationerna i bokföringsboken. Ingen SIE-fil har "
+                   "skrivits.");
+}
+
+}  // namespace
+
+bool IsOrgNrText(const std::string& text) {
+    if (text.size() != 11 || text[6] != '-') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != 6 && (text[i] < '0' || text[i] > '9')) return false;
+    }
+    return true;
+}
+
+std::string ProposedSieExportPath(const std::string& ledger_path) {
+    return std::filesystem::path(ledger_path).replace_extension(".se").string();
+}
+
+Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options) {
+    SieWriter w;
+    // #FLAGGA stays outside the checksum so a receiving program can mark the
+    // file as read without breaking it.
+    w.Record("#FLAGGA", {{"0"}});
+    w.StartChecksum();
+    w.Record("#PROGRAM", {{"Mivra"}, {kVersionText}});
+    w.Record("#FORMAT", {{"PC8"}});
+    char gen[16];
+    std::snprintf(gen, sizeof gen, "%04d%02d%02d", options.today.year, options.today.month,
+                  options.today.day);
+    w.Record("#GEN", {{gen}});
+    w.Record("#SIETYP", {{"4"}});
+    w.Record("#FNAMN", {{std::string(Trim(ledger.properties.business_name))}});
+    if (!options.org_nr.empty()) w.Record("#ORGNR", {{options.org_nr}});
+    w.Record("#RAR", {{"0"},
+                      {SieDateText(ledger.properties.fiscal_start)},
+                      {SieDateText(ledger.properties.fiscal_end)}});
+    w.Record("#KPTYP", {{ledger.IsEuBas() ? "EUBAS97" : "BAS96"}});
+    w.Record("#VALUTA", {{"SEK"}});
+
+    const AccountTable& accounts = ledger.accounts;
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+        if (accounts.at(n).InUse())
+            w.Record("#KONTO", {{Number(n)}, {std::string(TrimRight(accounts.at(n).name))}});
+    }
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+        if (accounts.at(n).InUse() && AccountType(n))
+            w.Record("#KTYP", {{Number(n)}, {AccountType(n)}});
+    }
+    auto balances = [&](const char* label, int from, int to, double AccountRecord::*field) {
+        for (int n = from; n <= to; ++n) {
+            const AccountRecord& a = accounts.at(n);
+            if (a.InUse() && !IsZero(a.*field))
+                w.Record(label, {{"0"}, {Number(n)}, {SieAmountText(a.*field)}});
+        }
+    };
+    balances("#IB", kFirstAccount, 2999, &AccountRecord::opening_balance);
+    balances("#UB", kFirstAccount, 2999, &AccountRecord::balance);
+    balances("#RES", 3000, kLastAccount, &AccountRecord::balance);
+
+    bool read =
+        ledger.ForEachVoucher(1, ledger.voucher_count(), [&](int no, const VoucherRecord& v) {
+            w.Record(
+                "#VER",
+                {{"A"}, {Number(no)}, {SieDateText(v.date)}, {std::string(TrimRight(v.text))}});
+            w.Line("{");
+            for (std::size_t r = 0; r < kVoucherRows; ++r) {
+                if (v.account[r] == 0 || IsZero(v.amount[r])) continue;
+                w.Record("#TRANS",
+                         {{Number(v.account[r])}, {"", true}, {SieAmountText(v.amount[r])}});
+            }
+            w.Line("}");
+        });
+    if (!read) return VoucherReadFailure();
+    w.EndChecksum();
+    return std::move(w.bytes());
+}
+
+}  // namespace mivra

@@ -1,0 +1,34 @@
+#pragma once
+// A ledger as an SIE file of type 4E: the fiscal year with its chart, opening
+// and closing balances and every voucher, for an accountant, an auditor or a
+// year-end program.
+
+#include <string>
+
+#include "ledger/ledger.h"
+#include "platform/outcome.h"
+#include "platform/services.h"
+
+namespace mivra {
+
+struct SieExportOptions {
+    CalendarDate today;  // #GEN
+    std::string org_nr;  // "NNNNNN-NNNN" or empty (then no #ORGNR)
+};
+
+// The whole file's bytes (CP437, CR LF). Reads every voucher of the open
+// ledger; fails only when a voucher cannot be read.
+[[nodiscard]] Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options);
+
+// Whether an organisation number has the form NNNNNN-NNNN.
+bool IsOrgNrText(const std::string& text);
+
+// "Bok 2026.bok" gives "Bok 2026.se", in the same folder.
+std::string ProposedSieExportPath(const std::string& ledger_path);
+
+// The refusal of an organisation number of another form (UTF-8).
+inline constexpr const char* kBadOrgNrText =
+    "Organisationsnumret ska skrivas med sex siffror, bindestreck och fyra siffror "
+    "(NNNNNN-NNNN).";
+
+}  // namespace mivra

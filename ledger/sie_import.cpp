@@ -1,0 +1,723 @@
+#include "ledger/sie_import.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <span>
+
+#include "dialogs/properties_rules.h"
+#include "entry/posting.h"
+#include "ledger/open_ledger.h"
+#include "ledger/sie_syntax.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kTitle = "SIE-import";
+constexpr std::string_view kLogEnd = "\r\n";
+// A voucher split through a clearing account keeps this many of its own rows
+// per part, the last row going to the clearing account.
+constexpr std::size_t kRowsPerPart = kVoucherRows - 1;
+
+Failure Refuse(std::string text) { return Refusal(kTitle, std::move(text)); }
+Failure RefuseAt(int line, const std::string& text) {
+    return Refuse("Rad " + std::to_string(line) + ": " + text);
+}
+
+// Byte values of å ä ö Å Ä Ö é É ü Ü in Latin-1 and in CP437.
+constexpr std::string_view kLatinLetters = "\xE5\xE4\xF6\xC5\xC4\xD6\xE9\xC9\xFC\xDC";
+constexpr std::string_view kCp437Letters = "\x86\x84\x94\x8F\x8E\x99\x82\x90\x81\x9A";
+
+SieEncoding DetectEncoding(std::string_view bytes) {
+    if (IsMultiByteUtf8(bytes)) return SieEncoding::Utf8;
+    std::size_t latin = 0;
+    std::size_t cp437 = 0;
+    for (char c : bytes) {
+        if (kLatinLetters.find(c) != std::string_view::npos) ++latin;
+        if (kCp437Letters.find(c) != std::string_view::npos) ++cp437;
+    }
+    return latin > cp437 ? SieEncoding::Windows1252 : SieEncoding::Cp437;
+}
+
+std::string Decode(std::string_view text, SieEncoding e) {
+    switch (e) {
+        case SieEncoding::Utf8:
+            return Cp1252FromUtf8Lossy(text);
+        case SieEncoding::Windows1252:
+            return std::string(text);
+        case SieEncoding::Cp437:
+            break;
+    }
+    return Cp1252FromCp437(text);
+}
+
+bool IsDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A signed year index ("0", "-1").
+std::optional<int> YearIndex(std::string_view s) {
+    bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.remove_prefix(1);
+    if (!IsDigits(s) || s.size() > 3) return std::nullopt;
+    int v = std::stoi(std::string(s));
+    return negative ? -v : v;
+}
+
+// The reader of one file: record by record, keeping the voucher it is in.
+class Reader {
+  public:
+    Reader(SieFile& file, SieEncoding e) : f_(file), e_(e) {}
+    std::optional<Failure> Read(const std::vector<SieRecord>& records);
+
+  private:
+    std::optional<Failure> Record(const SieRecord& r);
+    std::optional<Failure> Account(const SieRecord& r, const std::string& text, int& out) const;
+    std::optional<Failure> Amount(const SieRecord& r, const std::string& text,
+                                  std::int64_t& out) const;
+    std::optional<Failure> Balance(const SieRecord& r);
+    std::string Field(const SieRecord& r, std::size_t i) const {
+        return i < r.fields.size() ? Decode(r.fields[i].text, e_) : std::string();
+    }
+
+    SieFile& f_;
+    SieEncoding e_;
+    enum class State { Outside, AfterVer, InVer, InOther } state_ = State::Outside;
+    int other_depth_ = 0;
+};
+
+std::optional<Failure> Reader::Account(const SieRecord& r, const std::string& text,
+                                       int& out) const {
+    if (!IsDigits(text) || text.size() > 4 || std::stoi(text) < kFirstAccount) {
+        return RefuseAt(r.line, "Kontonumret " + Utf8FromCp1252(text) +
+                                    " ligger utanför 1000–9999, som Mivra kan hålla.");
+    }
+    out = std::stoi(text);
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::Amount(const SieRecord& r, const std::string& text,
+                                      std::int64_t& out) const {
+    auto ore = ParseSieAmount(text);
+    if (!ore) {
+        return RefuseAt(r.line, "Beloppet \"" + Utf8FromCp1252(text) +
+                                    "\" kan inte läsas (högst två decimaler, punkt som "
+                                    "decimaltecken).");
+    }
+    out = *ore;
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::Balance(const SieRecord& r) {
+    if (r.fields.size() < 3) return RefuseAt(r.line, r.label + " saknar fält.");
+    auto year = YearIndex(r.fields[0].text);
+    if (!year) return RefuseAt(r.line, r.label + " har ett felaktigt årsnummer.");
+    std::map<int, SieBalance>* target = nullptr;
+    if (r.label == "#IB" && *year == 0) target = &f_.opening;
+    if (r.label == "#UB" && *year == 0) target = &f_.closing;
+    if (r.label == "#UB" && *year == -1) target = &f_.previous_closing;
+    if (r.label == "#RES" && *year == 0) target = &f_.result;
+    if (!target) return std::nullopt;  // earlier years are of no use to a ledger of one year
+    int account = 0;
+    std::int64_t ore = 0;
+    if (auto bad = Account(r, Field(r, 1), account)) return bad;
+    if (auto bad = Amount(r, Field(r, 2), ore)) return bad;
+    (*target)[account] = {ore, r.line};
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::Record(const SieRecord& r) {
+    const std::string& l = r.label;
+    if (state_ == State::AfterVer) {
+        state_ = l == "{" ? State::InVer : State::Outside;
+        if (state_ == State::InVer) return std::nullopt;
+    }
+    if (state_ == State::InOther) {
+        if (l == "{") ++other_depth_;
+        if (l == "}" && --other_depth_ == 0) state_ = State::Outside;
+        return std::nullopt;
+    }
+    if (state_ == State::InVer) {
+        if (l == "}") {
+            state_ = State::Outside;
+        } else if (l == "#TRANS") {
+            SieVoucher& v = f_.vouchers.back();
+            // #TRANS account {objects} amount ...; a file without the object
+            // list puts the amount second.
+            std::size_t amount_at = r.fields.size() > 1 && r.fields[1].list ? 2 : 1;
+            if (r.fields.size() <= amount_at) return RefuseAt(r.line, "#TRANS saknar belopp.");
+            SieRow row;
+            row.line = r.line;
+            if (auto bad = Account(r, Field(r, 0), row.account)) return bad;
+            if (auto bad = Amount(r, Field(r, amount_at), row.ore)) return bad;
+            if (row.ore != 0) v.rows.push_back(row);
+        } else if (l == "#VER") {
+            return RefuseAt(r.line, "En verifikation börjar innan den förra har avslutats med }.");
+        }
+        // #RTRANS and #BTRANS record changes made after registration; the
+        // voucher as it stands is given by its #TRANS rows.
+        return std::nullopt;
+    }
+
+    if (l == "{") {
+        state_ = State::InOther;
+        other_depth_ = 1;
+    } else if (l == "#FLAGGA") {
+        f_.read_before = Field(r, 0) == "1";
+    } else if (l == "#SIETYP") {
+        f_.type = Field(r, 0);
+        if (f_.type != "1" && f_.type != "2" && f_.type != "3" && f_.type != "4") {
+            return RefuseAt(r.line, "SIE-typ " + Utf8FromCp1252(f_.type) +
+                                        " kan inte läsas in (typ 1, 2, 3 och 4 kan läsas).");
+        }
+    } else if (l == "#FNAMN") {
+        f_.business_name = Field(r, 0);
+    } else if (l == "#KPTYP") {
+        f_.chart_type = Field(r, 0);
+    } else if (l == "#RAR") {
+        if (r.fields.size() >= 3 && YearIndex(r.fields[0].text) == 0) {
+            f_.fiscal_start = ParseSieDate(r.fields[1].text);
+            f_.fiscal_end = ParseSieDate(r.fields[2].text);
+            if (!f_.fiscal_start || !f_.fiscal_end) {
+                return RefuseAt(r.line,
+                                "Räkenskapsårets datum kan inte läsas (ÅÅÅÅMMDD, åren "
+                                "1999–2098).");
+            }
+        }
+    } else if (l == "#KONTO") {
+        int account = 0;
+        if (auto bad = Account(r, Field(r, 0), account)) return bad;
+        f_.accounts[account] = {Field(r, 1), r.line};
+    } else if (l == "#IB" || l == "#UB" || l == "#RES") {
+        return Balance(r);
+    } else if (l == "#VER") {
+        if (r.fields.size() < 3) return RefuseAt(r.line, "#VER saknar fält.");
+        SieVoucher v;
+        v.series = Field(r, 0);
+        v.number = Field(r, 1);
+        v.text = Field(r, 3);
+        v.line = r.line;
+        auto date = ParseSieDate(r.fields[2].text);
+        if (!date) return RefuseAt(r.line, "Verifikationens datum kan inte läsas (ÅÅÅÅMMDD).");
+        v.date = *date;
+        f_.vouchers.push_back(std::move(v));
+        state_ = State::AfterVer;
+    } else if (l == "#TRANS") {
+        return RefuseAt(r.line, "#TRANS står utanför en verifikation.");
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::Read(const std::vector<SieRecord>& records) {
+    for (const SieRecord& r : records) {
+        if (auto bad = Record(r)) return bad;
+    }
+    if (state_ == State::InVer) {
+        return RefuseAt(f_.vouchers.back().line,
+                        "Verifikationen avslutas aldrig med }. Filen är ofullständig.");
+    }
+    return std::nullopt;
+}
+
+// The damaged-file refusals of the checksum; nothing when it matches or the
+// file has none.
+std::optional<Failure> CheckChecksum(const std::vector<SieRecord>& records, bool& has_checksum) {
+    std::size_t open = records.size();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].label == "#KSUMMA") {
+            open = i;
+            break;
+        }
+    }
+    has_checksum = open < records.size();
+    if (!has_checksum) return std::nullopt;
+    const Failure damaged = Refuse(
+        "Filen är skadad: dess kontrollsumma (#KSUMMA) stämmer inte med innehållet. Be om "
+        "en ny fil från programmet som skrev den.");
+    if (!records[open].fields.empty()) return damaged;  // a closing sum with no opening one
+    std::uint32_t crc = 0;
+    for (std::size_t i = open + 1; i < records.size(); ++i) {
+        const SieRecord& r = records[i];
+        if (r.label != "#KSUMMA") {
+            if (r.label != "{" && r.label != "}") crc = SieCrc(crc, SieChecksumBytes(r));
+            continue;
+        }
+        const std::string& text = r.fields.empty() ? std::string() : r.fields[0].text;
+        std::string digits = text.starts_with("-") ? text.substr(1) : text;
+        if (!IsDigits(digits) || digits.size() > 10) return damaged;
+        // Some programs write the sum as a signed number.
+        std::int64_t value = std::stoll(digits);
+        if (text.starts_with("-")) value = -value;
+        return static_cast<std::uint32_t>(value) == crc ? std::nullopt : std::optional(damaged);
+    }
+    return Refuse(
+        "Filen är skadad: den avslutande kontrollsumman (#KSUMMA) saknas, så filen är "
+        "troligen avkortad.");
+}
+
+Failure NotSie() {
+    return Refuse(
+        "Filen är ingen SIE-fil. En SIE-fil är en textfil där varje rad börjar med en "
+        "post som #FLAGGA, #KONTO eller #VER.");
+}
+
+std::string OreText(std::int64_t ore) { return SieAmountText(static_cast<double>(ore) / 100); }
+
+std::string AccountName(const std::string& file_name) {
+    std::string name(Trim(UpperCp1252(file_name)));
+    return name.empty() ? "?" : name;
+}
+
+// The log, Windows-1252 with CR LF.
+class Log {
+  public:
+    void Line(std::string_view text = {}) {
+        out_ += text;
+        out_ += kLogEnd;
+    }
+    std::string& text() { return out_; }
+
+  private:
+    std::string out_;
+};
+
+// Checks the vouchers one by one as posting checks them and keeps the
+// records; `names` gives the name each account is posted under.
+class VoucherPlanner {
+  public:
+    VoucherPlanner(SieImportPlan& plan, const std::map<int, std::string>& names,
+                   std::optional<int> split_via)
+        : plan_(plan), names_(names), split_via_(split_via) {}
+
+    std::optional<Failure> Add(const SieVoucher& v);
+    std::vector<std::string> split_lines;
+    std::vector<std::string> skipped_lines;
+    std::size_t cut_texts = 0;
+
+  private:
+    std::optional<Failure> Part(const SieVoucher& v, std::span<const SieRow> rows,
+                                std::int64_t clearing);
+
+    SieImportPlan& plan_;
+    const std::map<int, std::string>& names_;
+    std::optional<int> split_via_;
+};
+
+std::string VoucherName(const SieVoucher& v) { return v.series + " " + v.number; }
+
+std::optional<Failure> VoucherPlanner::Part(const SieVoucher& v, std::span<const SieRow> rows,
+                                            std::int64_t clearing) {
+    VoucherInput input;
+    input.date = FormatLedgerDate(v.date);
+    std::string text = v.text.empty() ? std::string(" ") : v.text;
+    input.text = text.substr(0, kVoucherTextWidth);
+    auto row_field = [&](std::size_t i, int account, std::int64_t ore) -> std::optional<Failure> {
+        auto name = names_.find(account);
+        if (name == names_.end()) {
+            int line = i < rows.size() ? rows[i].line : v.line;
+            return RefuseAt(line, "Konto " + std::to_string(account) +
+                                      " finns inte i kontoplanen och namnges inte av filens "
+                                      "#KONTO.");
+        }
+        input.accounts[i] = std::to_string(account) + " " + name->second;
+        input.amounts[i] = FormatSignedAmount(static_cast<double>(ore) / 100);
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (auto bad = row_field(i, rows[i].account, rows[i].ore)) return bad;
+    }
+    if (clearing != 0) {
+        if (auto bad = row_field(rows.size(), *split_via_, clearing)) return bad;
+    }
+    auto checked = CheckVoucher(plan_.accounts, plan_.properties, input);
+    if (!checked) {
+        return RefuseAt(v.line, "Verifikation " + Utf8FromCp1252(VoucherName(v)) +
+                                    " kan inte bokföras: " + checked.failure().message.text);
+    }
+    for (std::size_t i = 0; i < kVoucherRows; ++i) {
+        if (checked->account[i] != 0)
+            plan_.accounts.at(checked->account[i]).balance += checked->amount[i];
+    }
+    plan_.vouchers.push_back(*checked);
+    return std::nullopt;
+}
+
+std::optional<Failure> VoucherPlanner::Add(const SieVoucher& v) {
+    if (v.rows.empty()) {
+        skipped_lines.push_back("  " + VoucherName(v) + " (rad " + std::to_string(v.line) +
+                                "): inga belopp, inte inl\xE4st");
+        return std::nullopt;
+    }
+    if (v.date < plan_.properties.fiscal_start || v.date > plan_.properties.fiscal_end) {
+        return RefuseAt(v.line, "Verifikation " + Utf8FromCp1252(VoucherName(v)) + " har datum " +
+                                    SieDateText(v.date) + ", utanför räkenskapsåret " +
+                                    SieDateText(plan_.properties.fiscal_start) + "–" +
+                                    SieDateText(plan_.properties.fiscal_end) + ".");
+    }
+    if (v.text.size() > kVoucherTextWidth) ++cut_texts;
+    std::span<const SieRow> rows(v.rows);
+    if (rows.size() <= kVoucherRows) return Part(v, rows, 0);
+
+    const int first = static_cast<int>(plan_.vouchers.size()) + 1;
+    for (std::size_t at = 0; at < rows.size(); at += kRowsPerPart) {
+        auto part = rows.subspan(at, std::min(kRowsPerPart, rows.size() - at));
+        std::int64_t sum = 0;
+        for (const SieRow& r : part) sum += r.ore;
+        if (auto bad = Part(v, part, -sum)) return bad;
+    }
+    const int last = static_cast<int>(plan_.vouchers.size());
+    split_lines.push_back("  " + VoucherName(v) + " (" + std::to_string(v.rows.size()) +
+                          " rader) blev verifikation " + std::to_string(first) + "\x96" +
+                          std::to_string(last));
+    return std::nullopt;
+}
+
+// Everything both plans share: the vouchers and what the log says of them.
+std::optional<Failure> PlanVouchers(const SieFile& file, const SieImportOptions& options,
+                                    const std::map<int, std::string>& names, int room,
+                                    SieImportPlan& plan, Log& log) {
+    if (!options.split_via) {
+        auto oversized = OversizedSieVouchers(file);
+        if (!oversized.empty()) {
+            std::string text =
+                "En verifikation i Mivra har högst 10 rader. Dessa verifikationer "
+                "har fler:";
+            for (const auto& line : oversized) text += "\n  " + Utf8FromCp1252(line);
+            text += "\nAnge ett avräkningskonto så delas de upp i flera verifikationer.";
+            return Refuse(text);
+        }
+    } else if (!names.contains(*options.split_via)) {
+        return Refuse("Avräkningskontot " + std::to_string(*options.split_via) +
+                      " finns inte i kontoplanen.");
+    }
+    VoucherPlanner planner(plan, names, options.split_via);
+    for (const SieVoucher& v : file.vouchers) {
+        if (auto bad = planner.Add(v)) return bad;
+        if (static_cast<int>(plan.vouchers.size()) > room) {
+            return Refuse("Filen har fler verifikationer än bokföringsboken har plats för (högst " +
+                          std::to_string(kMaxVouchers) + " i en bokföringsbok).");
+        }
+    }
+    log.Line("Verifikationer inl\xE4sta: " + std::to_string(plan.vouchers.size()));
+    if (planner.cut_texts > 0) {
+        log.Line("Verifikationstexter avkortade till 23 tecken: " +
+                 std::to_string(planner.cut_texts));
+    }
+    if (!planner.split_lines.empty()) {
+        log.Line();
+        log.Line("Uppdelade verifikationer (via konto " + std::to_string(*options.split_via) +
+                 "):");
+        for (const auto& line : planner.split_lines) log.Line(line);
+    }
+    if (!planner.skipped_lines.empty()) {
+        log.Line();
+        log.Line("Verifikationer utan belopp:");
+        for (const auto& line : planner.skipped_lines) log.Line(line);
+    }
+    return std::nullopt;
+}
+
+void LogHead(Log& log, const SieFile& file) {
+    log.Line("Inl\xE4sning av SIE-fil");
+    log.Line();
+    log.Line(std::string("Teckenkodning: ") + SieEncodingName(file.encoding));
+    log.Line("SIE-typ: " + (file.type.empty() ? std::string("anges inte") : file.type));
+    log.Line(std::string("Kontrollsumma: ") + (file.has_checksum ? "st\xE4mmer" : "saknas"));
+}
+
+// The names the file's #KONTO give, upper case and cut; the cut ones logged.
+std::map<int, std::string> FileAccountNames(const SieFile& file, std::vector<std::string>& cut) {
+    std::map<int, std::string> names;
+    for (const auto& [number, account] : file.accounts) {
+        std::string name = AccountName(account.name);
+        if (name.size() > kAccountNameWidth) {
+            cut.push_back("  " + std::to_string(number) + " " + name + " -> " +
+                          name.substr(0, kAccountNameWidth));
+            name.resize(kAccountNameWidth);
+        }
+        names[number] = name;
+    }
+    return names;
+}
+
+void LogCutNames(Log& log, const std::vector<std::string>& cut) {
+    if (cut.empty()) return;
+    log.Line();
+    log.Line("Kontonamn avkortade till 13 tecken:");
+    for (const auto& line : cut) log.Line(line);
+}
+
+}  // namespace
+
+bool SieFile::EuBas() const { return chart_type == "EUBAS97" || chart_type.starts_with("BAS2"); }
+
+const char* SieEncodingName(SieEncoding e) {
+    switch (e) {
+        case SieEncoding::Utf8:
+            return "UTF-8";
+        case SieEncoding::Windows1252:
+            return "Windows-1252 (Latin-1)";
+        case SieEncoding::Cp437:
+            break;
+    }
+    return "CP437 (PC8)";
+}
+
+Outcome<SieFile> ParseSie(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (bytes.find('\0') != std::string_view::npos) return NotSie();
+    std::vector<SieRecord> records = SplitSieRecords(bytes);
+    if (records.empty() || records.front().label.size() < 2) return NotSie();
+
+    SieFile file;
+    file.encoding = DetectEncoding(bytes);
+    if (auto bad = CheckChecksum(records, file.has_checksum)) return *bad;
+    if (auto bad = Reader(file, file.encoding).Read(records)) return *bad;
+    return file;
+}
+
+std::vector<std::string> OversizedSieVouchers(const SieFile& file) {
+    std::vector<std::string> lines;
+    for (const SieVoucher& v : file.vouchers) {
+        if (v.rows.size() > kVoucherRows) {
+            lines.push_back(VoucherName(v) + " (rad " + std::to_string(v.line) +
+                            "): " + std::to_string(v.rows.size()) + " rader");
+        }
+    }
+    return lines;
+}
+
+Outcome<SieImportPlan> PlanSieImport(const SieFile& file, const SieImportOptions& options) {
+    if (!file.fiscal_start || !file.fiscal_end) {
+        return Refuse(
+            "Filen anger inget räkenskapsår (#RAR 0), så Mivra vet inte vilket år den "
+            "nya bokföringsboken ska gälla.");
+    }
+    PropertiesInput input{file.business_name, FormatLedgerDate(*file.fiscal_start),
+                          FormatLedgerDate(*file.fiscal_end), file.EuBas()};
+    auto values = CheckProperties(input, PropertiesMode::NewLedger, "");
+    if (!values) return Refuse("Räkenskapsåret i filen (#RAR 0): " + values.failure().message.text);
+
+    SieImportPlan plan;
+    plan.properties = values->properties;
+    plan.chart_flag = values->chart_flag;
+    plan.accounts.at(kSettingsSlot).balance = plan.chart_flag;
+    Log log;
+    LogHead(log, file);
+    log.Line("F\xF6retag: " + std::string(Trim(plan.properties.business_name)));
+    log.Line("R\xE4kenskaps\xE5r: " + SieDateText(plan.properties.fiscal_start) + " - " +
+             SieDateText(plan.properties.fiscal_end));
+    log.Line("Kontoplan: " + values->ChartType());
+
+    std::vector<std::string> cut;
+    std::map<int, std::string> names = FileAccountNames(file, cut);
+    for (const auto& [number, name] : names)
+        plan.accounts.at(number).name = PadField(name, kAccountNameWidth);
+    log.Line("Konton: " + std::to_string(names.size()));
+
+    // Many programs leave the opening balances out and give last year's
+    // closing balances instead.
+    const bool from_previous = file.opening.empty() && !file.previous_closing.empty();
+    const auto& opening = from_previous ? file.previous_closing : file.opening;
+    std::map<int, std::int64_t> ore;
+    int opening_count = 0;
+    for (const auto& [number, balance] : opening) {
+        if (number > 2999 || balance.ore == 0) continue;
+        if (!names.contains(number)) {
+            return RefuseAt(balance.line, "Konto " + std::to_string(number) +
+                                              " har ingående balans men namnges inte av filens "
+                                              "#KONTO.");
+        }
+        double value = static_cast<double>(balance.ore) / 100;
+        if (std::fabs(value) > kMaxBalance) return RefuseAt(balance.line, kBalanceLimitText);
+        plan.accounts.at(number).opening_balance = value;
+        plan.accounts.at(number).balance = value;
+        ore[number] = balance.ore;
+        ++opening_count;
+    }
+    log.Line(
+        "Ing\xE5"
+        "ende balanser: " +
+        std::to_string(opening_count) +
+        (from_previous ? " (fr\xE5n f\xF6reg\xE5"
+                         "ende \xE5rs utg\xE5"
+                         "ende balanser, #UB -1)"
+                       : ""));
+
+    if (auto bad = PlanVouchers(file, options, names, kMaxVouchers, plan, log)) return *bad;
+    LogCutNames(log, cut);
+
+    // The file's own closing balances against what its vouchers give.
+    for (const SieVoucher& v : file.vouchers) {
+        for (const SieRow& r : v.rows) ore[r.account] += r.ore;
+    }
+    if (!file.closing.empty() || !file.result.empty()) {
+        std::vector<std::string> differ;
+        std::map<int, std::int64_t> stated;
+        for (const auto& [n, b] : file.closing)
+            if (n <= 2999) stated[n] = b.ore;
+        for (const auto& [n, b] : file.result)
+            if (n >= 3000) stated[n] = b.ore;
+        std::map<int, std::int64_t> all = ore;
+        for (const auto& [n, value] : stated) all.try_emplace(n, 0);
+        for (const auto& [n, computed] : all) {
+            auto it = stated.find(n);
+            std::int64_t given = it == stated.end() ? 0 : it->second;
+            if (given != computed) {
+                differ.push_back("  " + std::to_string(n) + "  filen: " + OreText(given) +
+                                 "  ber\xE4knat: " + OreText(computed));
+            }
+        }
+        if (!differ.empty()) {
+            log.Line();
+            log.Line(
+                "Konton d\xE4r filens utg\xE5"
+                "ende saldo (#UB 0, #RES 0) skiljer sig fr\xE5n "
+                "ing\xE5"
+                "ende balans plus verifikationer:");
+            for (const auto& line : differ) log.Line(line);
+        }
+    }
+    plan.log = std::move(log.text());
+    return plan;
+}
+
+Outcome<SieImportPlan> PlanSieAppend(const SieFile& file, const Ledger& ledger,
+                                     const SieImportOptions& options) {
+    SieImportPlan plan;
+    plan.properties = ledger.properties;
+    plan.chart_flag = ledger.accounts.chart_flag();
+    plan.accounts = ledger.accounts;
+    Log log;
+    LogHead(log, file);
+
+    std::vector<std::string> cut;
+    std::map<int, std::string> names = FileAccountNames(file, cut);
+    std::vector<std::string> added;
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+        if (ledger.accounts.at(n).InUse()) {
+            names[n] = std::string(TrimRight(ledger.accounts.at(n).name));
+        }
+    }
+    const int room = kMaxVouchers - ledger.voucher_count();
+    if (auto bad = PlanVouchers(file, options, names, room, plan, log)) return *bad;
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+        if (!ledger.accounts.at(n).InUse() && plan.accounts.at(n).InUse())
+            added.push_back("  " + std::to_string(n) + " " +
+                            std::string(TrimRight(plan.accounts.at(n).name)));
+    }
+    if (!added.empty()) {
+        log.Line();
+        log.Line("Nya konton i kontoplanen:");
+        for (const auto& line : added) log.Line(line);
+    }
+    LogCutNames(log, cut);
+    plan.log = std::move(log.text());
+    return plan;
+}
+
+Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
+                           const SieImportPlan& plan) {
+    auto created = CreateLedger(ctx, path, {.interactive = false});
+    if (!created) return created.failure();
+    auto written = [&]() -> bool {
+        auto opened = OpenLedger(ctx.files, path);
+        if (!opened) return false;
+        Ledger& ledger = opened->ledger;
+        constexpr int kAccounts = kLastAccount - kFirstAccount + 1;
+        std::vector<std::byte> region(static_cast<std::size_t>(kAccounts) * kAccountView);
+        for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+            ledger.accounts.at(n) = plan.accounts.at(n);
+            std::memcpy(region.data() + static_cast<std::size_t>(n - kFirstAccount) * kAccountView,
+                        EncodeAccount(plan.accounts.at(n)).data(), kAccountView);
+        }
+        std::vector<std::byte> vouchers(plan.vouchers.size() * kVoucherView);
+        for (std::size_t i = 0; i < plan.vouchers.size(); ++i)
+            std::memcpy(vouchers.data() + i * kVoucherView, EncodeVoucher(plan.vouchers[i]).data(),
+                        kVoucherView);
+        FileHandle* f = ledger.file();
+        return SaveProperties(ledger, ctx.files, {plan.properties, plan.chart_flag}) &&
+               f->WriteAt(AccountOffset(kFirstAccount), region) &&
+               (vouchers.empty() || f->WriteAt(VoucherOffset(1), vouchers)) && ledger.Sync();
+    }();
+    if (!written) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return Refuse("Det gick inte att skriva den nya bokföringsboken. Ingenting har sparats.");
+    }
+    return Success();
+}
+
+Status AppendSieVouchers(Ledger& ledger, const SieImportPlan& plan) {
+    const Failure failed = Refuse(
+        "Det gick inte att skriva verifikationerna i bokföringsboken. Ingen av dem har "
+        "bokförts; bokföringsboken är som förut.");
+    if (!ledger.is_open()) return failed;
+    auto old_length = ledger.file()->Length();
+    if (!old_length) return failed;
+    const AccountTable before = ledger.accounts;
+    std::vector<std::byte> vouchers(plan.vouchers.size() * kVoucherView);
+    for (std::size_t i = 0; i < plan.vouchers.size(); ++i)
+        std::memcpy(vouchers.data() + i * kVoucherView, EncodeVoucher(plan.vouchers[i]).data(),
+                    kVoucherView);
+    // The vouchers first: until the accounts follow, the next opening
+    // rebuilds the balances from them, and a failure cuts them off again.
+    bool ok =
+        vouchers.empty() || ledger.file()->WriteAt(VoucherOffset(ledger.next_voucher_no), vouchers);
+    ok = ok && ledger.Sync();
+    std::vector<int> changed;
+    for (int n = kFirstAccount; ok && n <= kLastAccount; ++n) {
+        const AccountRecord& a = plan.accounts.at(n);
+        const AccountRecord& b = before.at(n);
+        if (a.name == b.name && a.balance == b.balance) continue;
+        ledger.accounts.at(n) = a;
+        changed.push_back(n);
+        ok = ledger.WriteAccount(n);
+    }
+    ok = ok && ledger.Sync();
+    if (!ok) {
+        for (int n : changed) {
+            ledger.accounts.at(n) = before.at(n);
+            (void)ledger.WriteAccount(n);
+        }
+        (void)ledger.file()->Truncate(*old_length);
+        (void)ledger.Sync();
+        return failed;
+    }
+    ledger.next_voucher_no += static_cast<int>(plan.vouchers.size());
+    return Success();
+}
+
+std::optional<std::string> ReadSieFileBytes(FileLayer& files, const std::string& path) {
+    auto f = files.Open(path, OpenMode::Read);
+    if (!f) return std::nullopt;
+    auto length = f->Length();
+    if (!length) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(*length), '\0');
+    if (!f->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> MarkSieRead(std::string_view bytes) {
+    std::size_t bom = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::vector<SieRecord> records = SplitSieRecords(bytes.substr(bom));
+    bool after_sum = false;
+    for (const SieRecord& r : records) {
+        if (r.label == "#KSUMMA") after_sum = true;
+        if (r.label != "#FLAGGA") continue;
+        if (after_sum) return std::nullopt;
+        std::string out(bytes.substr(0, bom + r.begin));
+        out += "#FLAGGA 1";
+        out += bytes.substr(bom + r.end);
+        return out;
+    }
+    const bool crlf = bytes.find("\r\n") != std::string_view::npos;
+    std::string out(bytes.substr(0, bom));
+    out += crlf ? "#FLAGGA 1\r\n" : "#FLAGGA 1\n";
+    out += bytes.substr(bom);
+    return out;
+}
+
+}  // namespace mivra

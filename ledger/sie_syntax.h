@@ -1,0 +1,101 @@
+#pragma once
+// The syntax of SIE files, the exchange format Swedish accounting programs use
+// to hand a fiscal year to each other: records of a label and fields on lines
+// of their own, CP437 bytes, quoted fields, object lists in braces and the
+// #KSUMMA checksum. Nothing here knows what a record means; sie_export and
+// sie_import do.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mivra {
+
+// ---- Characters ---------------------------------------------------------
+
+// Windows-1252 to CP437; a character CP437 lacks becomes '?', and so does a
+// control character, which no field may carry.
+std::string Cp437FromCp1252(std::string_view text);
+// CP437 to Windows-1252; a character Windows-1252 lacks (box drawing, Greek)
+// becomes '?'.
+std::string Cp1252FromCp437(std::string_view text);
+// Whether the bytes are valid UTF-8 holding at least one multi-byte sequence.
+bool IsMultiByteUtf8(std::string_view bytes);
+
+// ---- The checksum ---------------------------------------------------------
+
+// CRC-32 as zlib computes it, continued from `crc` (0 to start).
+std::uint32_t SieCrc(std::uint32_t crc, std::string_view bytes);
+
+// ---- Writing --------------------------------------------------------------
+
+// A field as written: plain text (Windows-1252) or an object list, which an
+// export only ever writes empty ("{}").
+struct SieOut {
+    std::string text;
+    bool list = false;
+};
+
+// Writes records with CR LF line ends and one space between fields, quoting a
+// field that is empty or holds a blank (or a quote or brace, which would
+// otherwise be read as syntax), and keeps the checksum of every record written
+// while the checksum is running.
+class SieWriter {
+  public:
+    void Record(std::string_view label, const std::vector<SieOut>& fields = {});
+    void Line(std::string_view raw);  // "{" or "}": braces are not part of the checksum
+    void StartChecksum();             // writes the opening #KSUMMA
+    void EndChecksum();               // writes the closing #KSUMMA with the value
+    std::string& bytes() { return out_; }
+
+  private:
+    std::string out_;
+    std::uint32_t crc_ = 0;
+    bool summing_ = false;
+};
+
+// An amount as the format writes it: "." and two decimals, a minus for
+// credit, never a plus, rounded as every report rounds it.
+std::string SieAmountText(double value);
+// A LedgerDate (YYMMDD, 99 meaning 1999, else 20YY) as YYYYMMDD.
+std::string SieDateText(std::int32_t ledger_date);
+
+// ---- Reading --------------------------------------------------------------
+
+// A field as read: its text with the quotes and escapes taken away (still in
+// the file's own bytes), or the items of an object list.
+struct SieField {
+    std::string text;
+    bool list = false;
+    std::vector<std::string> items;
+};
+
+struct SieRecord {
+    std::string label;  // upper case, with '#'; "{" and "}" for the brace lines
+    std::vector<SieField> fields;
+    int line = 0;  // 1-based
+    // Where the record's line lies in the file, line end excluded.
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Splits the bytes into records. Lines may end in CR LF or LF; blanks and TABs
+// separate fields; a line that holds only blanks is skipped. A line that is
+// not a record (no '#' first) is kept with an empty label so the reader can
+// say where the file stops being SIE.
+std::vector<SieRecord> SplitSieRecords(std::string_view bytes);
+
+// What a record contributes to the checksum: its label and its fields' text
+// (list items included), with nothing between them.
+std::string SieChecksumBytes(const SieRecord& record);
+
+// An amount field in öre: an optional sign, digits, and at most two decimals
+// after a '.'. Nothing for anything else, more decimals included.
+std::optional<std::int64_t> ParseSieAmount(std::string_view text);
+// A YYYYMMDD field as a LedgerDate; nothing when it is not a date the ledger
+// can hold (1999-2098).
+std::optional<std::int32_t> ParseSieDate(std::string_view text);
+
+}  // namespace mivra

@@ -1,0 +1,109 @@
+// The SIE 4E export of a ledger, byte by byte.
+#include <gtest/gtest.h>
+
+#include "ledger/open_ledger.h"
+#include "ledger/sie_export.h"
+#include "ledger/sie_import.h"
+#include "support/ledger_fixture.h"
+#include "support/temp_dir.h"
+
+namespace mivra {
+namespace {
+
+class SieExportTest : public ::testing::Test {
+  protected:
+    SieExportTest() {
+        raw.SetProperties("\xC5KERI \"NORD\" AB", 990701, 630);
+        raw.SetChartFlag(0);
+        raw.SetAccount(1500, "KUNDFORDR", 0, 0);
+        raw.SetAccount(1910, "KASSA", 1000, 0);
+        raw.SetAccount(2010, "EGET KAPITAL", -1000, 0);
+        raw.SetAccount(3000, "F\xD6RS\xC4LJNING", 0, 0);
+        raw.SetAccount(6900, "AVGIFT \x80", 0, 0);
+        raw.SetAccount(8310, "R\xC4NTA", 0, 0);
+        raw.AddVoucher(
+            {990705, "KONTANT \"F\xD6RS\xC4LJNING\"", {{1910, 125.5}, {3000, -125.5}}, {}});
+        raw.AddVoucher({229, "", {{8310, -0.5}, {6900, 0.5}}, {0, 5}});
+    }
+
+    std::string Export(const std::string& org_nr) {
+        std::string path = dir.File("bok.bok");
+        raw.Save(path);
+        auto opened = OpenLedger(DiskFiles(), path, {.read_only = true});
+        EXPECT_TRUE(opened.ok());
+        auto bytes = SieExport(opened->ledger, {{2026, 3, 4}, org_nr});
+        EXPECT_TRUE(bytes.ok());
+        return *bytes;
+    }
+
+    test::TempDir dir;
+    test::RawLedger raw;
+};
+
+TEST_F(SieExportTest, WritesTheYearAsType4E) {
+    const std::string expected =
+        "#FLAGGA 0\r\n"
+        "#KSUMMA\r\n"
+        "#PROGRAM Mivra 15.03\r\n"
+        "#FORMAT PC8\r\n"
+        "#GEN 20260304\r\n"
+        "#SIETYP 4\r\n"
+        "#FNAMN \"\x8FKERI \\\"NORD\\\" AB\"\r\n"
+        "#ORGNR 556677-8899\r\n"
+        "#RAR 0 19990701 20000630\r\n"
+        "#KPTYP BAS96\r\n"
+        "#VALUTA SEK\r\n"
+        "#KONTO 1500 KUNDFORDR\r\n"
+        "#KONTO 1910 KASSA\r\n"
+        "#KONTO 2010 \"EGET KAPITAL\"\r\n"
+        "#KONTO 3000 F\x99RS\x8ELJNING\r\n"
+        "#KONTO 6900 \"AVGIFT ?\"\r\n"
+        "#KONTO 8310 R\x8ENTA\r\n"
+        "#KTYP 1500 T\r\n"
+        "#KTYP 1910 T\r\n"
+        "#KTYP 2010 S\r\n"
+        "#KTYP 3000 I\r\n"
+        "#KTYP 6900 K\r\n"
+        "#IB 0 1910 1000.00\r\n"
+        "#IB 0 2010 -1000.00\r\n"
+        "#UB 0 1910 1125.50\r\n"
+        "#UB 0 2010 -1000.00\r\n"
+        "#RES 0 3000 -125.50\r\n"
+        "#RES 0 6900 0.50\r\n"
+        "#RES 0 8310 -0.50\r\n"
+        "#VER A 1 19990705 \"KONTANT \\\"F\x99RS\x8ELJNING\\\"\"\r\n"
+        "{\r\n"
+        "#TRANS 1910 {} 125.50\r\n"
+        "#TRANS 3000 {} -125.50\r\n"
+        "}\r\n"
+        "#VER A 2 20000229 \"\"\r\n"
+        "{\r\n"
+        "#TRANS 8310 {} -0.50\r\n"
+        "#TRANS 6900 {} 0.50\r\n"
+        "}\r\n";
+    std::string bytes = Export("556677-8899");
+    ASSERT_TRUE(bytes.starts_with(expected)) << bytes;
+    // The closing sum is the one the reader checks.
+    EXPECT_TRUE(bytes.substr(expected.size()).starts_with("#KSUMMA "));
+    EXPECT_TRUE(bytes.ends_with("\r\n"));
+    auto read = ParseSie(bytes);
+    ASSERT_TRUE(read.ok()) << read.failure().message.text;
+    EXPECT_TRUE(read->has_checksum);
+}
+
+TEST_F(SieExportTest, NoOrgNrRecordWithoutOne) {
+    std::string bytes = Export("");
+    EXPECT_EQ(bytes.find("#ORGNR"), std::string::npos);
+    EXPECT_NE(bytes.find("#FNAMN \"\x8FKERI \\\"NORD\\\" AB\"\r\n#RAR 0"), std::string::npos);
+}
+
+TEST(SieExportNames, OrgNrFormAndProposedFile) {
+    for (const char* good : {"556677-8899", "000000-0000"}) EXPECT_TRUE(IsOrgNrText(good)) << good;
+    for (const char* bad :
+         {"5566778899", "556677-889", "55667-78899", "556677 8899", "55667a-8899"})
+        EXPECT_FALSE(IsOrgNrText(bad)) << bad;
+    EXPECT_EQ(ProposedSieExportPath("/hem/Bok 2026.bok"), "/hem/Bok 2026.se");
+}
+
+}  // namespace
+}  // namespace mivra
