@@ -30,7 +30,12 @@ constexpr const char* kUsage =
     "      ingen. En fil som redan lästs in (#FLAGGA 1) läses bara in med --force.\n"
     "      --split-via delar verifikationer med fler än 10 rader via avräkningskontot.\n"
     "      Slutkod 0: inläst, 1: vägrad (inget skrivet), 2: fel i kommandot eller filen\n"
-    "      kan inte läsas. Inläsningsloggen skrivs på standard fel.\n";
+    "      kan inte läsas. Inläsningsloggen skrivs på standard fel.\n"
+    "  bokslut BOK [--account NNNN] [--date ÅÅMMDD] [--again]\n"
+    "      Bokför årets resultat (kontona 3000-9999) på konto 8999 mot ett konto för\n"
+    "      eget kapital (förslag: 2099, annars 2019, annars 2010), per räkenskapsårets\n"
+    "      sista dag, så att nästa års ingående balanser går jämnt ut. Har resultatet\n"
+    "      redan bokförts vägras det utan --again.\n";
 
 }  // namespace
 
@@ -47,6 +52,7 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "post") return RunPost(rest, io);
     if (command == "sie-export") return RunSieExport(rest, io);
     if (command == "sie-import") return RunSieImport(rest, io);
+    if (command == "bokslut") return RunBokslut(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

@@ -27,6 +27,7 @@ int RunReport(const CliArgs& args, CliIo& io);
 int RunPost(const CliArgs& args, CliIo& io);
 int RunSieExport(const CliArgs& args, CliIo& io);
 int RunSieImport(const CliArgs& args, CliIo& io);
+int RunBokslut(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);

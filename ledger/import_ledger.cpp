@@ -1,12 +1,13 @@
 #include "ledger/import_ledger.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "text/text_conventions.h"
 #include "ledger/convert_older.h"
 #include "ledger/ledger_paths.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 
@@ -15,6 +16,67 @@ LedgerProperties WithCurrentFiscalYear(LedgerProperties properties, CalendarDate
     properties.fiscal_start = yy * 10000 + 101;
     properties.fiscal_end = yy * 10000 + 1231;
     return properties;
+}
+
+namespace {
+
+// YYMMDD by the ledger rule (99 is 1999, every other year 20YY).
+std::optional<std::chrono::year_month_day> LedgerDay(std::int32_t date) {
+    const int yy = date / 10000;
+    const int year = yy == 99 ? 1999 : 2000 + yy;
+    std::chrono::year_month_day d{std::chrono::year(year),
+                                  std::chrono::month(static_cast<unsigned>(date / 100 % 100)),
+                                  std::chrono::day(static_cast<unsigned>(date % 100))};
+    if (date < 0 || yy > 99 || !d.ok()) return std::nullopt;
+    return d;
+}
+
+std::int32_t LedgerDate(std::chrono::year_month_day d) {
+    return static_cast<std::int32_t>((static_cast<int>(d.year()) % 100) * 10000 +
+                                     static_cast<int>(static_cast<unsigned>(d.month())) * 100 +
+                                     static_cast<int>(static_cast<unsigned>(d.day())));
+}
+
+}  // namespace
+
+LedgerProperties WithFollowingFiscalYear(LedgerProperties properties,
+                                         const std::optional<LedgerProperties>& current,
+                                         CalendarDate today) {
+    using namespace std::chrono;
+    auto end = current ? LedgerDay(current->fiscal_end) : std::nullopt;
+    if (!end) return WithCurrentFiscalYear(std::move(properties), today);
+    const year_month_day start{sys_days(*end) + days(1)};
+    // A start on 29 February has no anniversary; the year then ends on 28 February.
+    year_month_day anniversary = start + years(1);
+    if (!anniversary.ok()) anniversary = anniversary.year() / March / 1;
+    const year_month_day last_day{sys_days(anniversary) - days(1)};
+    // Past 2098 the two-digit years run out; the calendar year is all there is.
+    if (static_cast<int>(last_day.year()) > 2098) {
+        return WithCurrentFiscalYear(std::move(properties), today);
+    }
+    properties.fiscal_start = LedgerDate(start);
+    properties.fiscal_end = LedgerDate(last_day);
+    return properties;
+}
+
+double CarryOverDifference(const AccountTable& source) {
+    double sum = 0;
+    for (int n = kFirstAccount; n < 3000; ++n)
+        sum += ImportedAccount(n, source.at(n)).opening_balance;
+    return sum;
+}
+
+std::optional<MessageBox> CarryOverWarning(const AccountTable& source) {
+    const double difference = CarryOverDifference(source);
+    if (FormatMagnitude(difference) == "0,00") return std::nullopt;
+    return MessageBox{
+        "Import",
+        "De ingående balanser som förs över summerar inte till noll: skillnaden är " +
+            FormatDecimal(difference) +
+            " kr. Troligen har årets resultat inte bokförts mot eget kapital i bokföringsboken Du "
+            "importerar från (Dagbok - Bokför årets resultat...). Vill Du ändå importera "
+            "kontoplan och ingående balanser? Välj Nej för att avbryta importen av kontoplanen.",
+        Icon::Warning, Buttons::YesNo};
 }
 
 AccountRecord ImportedAccount(int number, const AccountRecord& source) {
@@ -64,9 +126,8 @@ Outcome<OpenedLedger> OpenImportSource(FileLayer& files, const std::string& path
     return NewLedgerFailure();
 }
 
-Status WriteNewLedgerProperties(Ledger& target, const LedgerProperties& properties,
-                                CalendarDate today) {
-    target.properties = WithCurrentFiscalYear(properties, today);
+Status WriteNewLedgerProperties(Ledger& target, const LedgerProperties& properties) {
+    target.properties = properties;
     if (!target.WriteProperties() || !target.Sync()) return NewLedgerFailure();
     return Success();
 }

@@ -4,6 +4,7 @@
 // balances, and the quick postings. Each step writes into the new ledger
 // (open, with its in-memory state kept equal to the file) and syncs.
 
+#include <optional>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -13,9 +14,24 @@
 
 namespace mivra {
 
-// The fiscal year of a new ledger: the current calendar year, whatever the
-// properties held before.
+// The fiscal year of a new ledger without a year to follow: the current
+// calendar year, whatever the properties held before.
 LedgerProperties WithCurrentFiscalYear(LedgerProperties properties, CalendarDate today);
+
+// The fiscal year that follows `current`: it starts the day after current's
+// end and lasts one year (a broken year stays broken, a first long or short
+// year is followed by a whole one). Without a current year, or when its end
+// is no date, the current calendar year.
+LedgerProperties WithFollowingFiscalYear(LedgerProperties properties,
+                                         const std::optional<LedgerProperties>& current,
+                                         CalendarDate today);
+
+// What the balance-sheet accounts carried over from `source` add up to; 0
+// when last year's result was posted to equity before the year was closed.
+double CarryOverDifference(const AccountTable& source);
+// The question before the chart is imported when the carried-over balances
+// do not sum to zero (Ja imports all the same); nothing when they do.
+std::optional<MessageBox> CarryOverWarning(const AccountTable& source);
 
 // Slot `number` of the new ledger from the same slot of the source: an account
 // whose balance is 0,00 is left out; a balance-sheet account (below 3000)
@@ -38,9 +54,8 @@ MessageBox ImportSourceRefusal(ImportSource check);
 // The fatal message of the new-ledger command.
 Failure NewLedgerFailure();
 
-// Writes the new ledger's properties with this year as the fiscal year.
-[[nodiscard]] Status WriteNewLedgerProperties(Ledger& target, const LedgerProperties& properties,
-                                              CalendarDate today);
+// Writes the new ledger's properties, fiscal year included, as given.
+[[nodiscard]] Status WriteNewLedgerProperties(Ledger& target, const LedgerProperties& properties);
 
 // Step 2: every slot 1000-9999 from the source; the settings slot (the chart
 // type) stays the new ledger's own.

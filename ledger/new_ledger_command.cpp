@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "dialogs/properties_dialog.h"
-#include "text/text_conventions.h"
 #include "ledger/create_ledger.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_file_dialog.h"
@@ -11,6 +10,7 @@
 #include "ledger/open_ledger.h"
 #include "platform/busy_pointer.h"
 #include "shell/main_window.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -31,8 +31,13 @@ std::optional<std::string> ChooseLedger(MainWindow& window, const std::string& p
 // One run of the command or of BokSelect, from the created ledger onwards.
 class NewLedgerRun {
   public:
-    NewLedgerRun(MainWindow& window, NewLedgerEntry entry, std::string path)
-        : window_(window), ui_(window.services().ui), entry_(entry), path_(std::move(path)) {}
+    NewLedgerRun(MainWindow& window, NewLedgerEntry entry, std::string path,
+                 std::optional<LedgerProperties> current)
+        : window_(window),
+          ui_(window.services().ui),
+          entry_(entry),
+          path_(std::move(path)),
+          current_(std::move(current)) {}
 
     std::string Run();
 
@@ -54,6 +59,8 @@ class NewLedgerRun {
     UserInterface& ui_;
     NewLedgerEntry entry_;
     std::string path_;
+    // The fiscal year of the ledger that was open; the new one follows it.
+    std::optional<LedgerProperties> current_;
     Ledger target_;  // the new ledger while it is filled
     std::optional<Failure> failure_;
 };
@@ -88,7 +95,9 @@ std::string NewLedgerRun::Run() {
 
 NewLedgerRun::Next NewLedgerRun::WithoutImport() {
     CalendarDate today = window_.services().clock.Today();
-    if (auto s = WriteNewLedgerProperties(target_, target_.properties, today); !s) {
+    if (auto s = WriteNewLedgerProperties(
+            target_, WithFollowingFiscalYear(target_.properties, current_, today));
+        !s) {
         failure_ = s.failure();
         return Next::Stop;
     }
@@ -125,9 +134,11 @@ NewLedgerRun::Next NewLedgerRun::ImportWizard() {
     }
     Ledger& from = source->ledger;
 
-    // Step 1: last year's name and this year's fiscal year.
+    // Step 1: last year's name and the fiscal year after last year's.
     CalendarDate today = window_.services().clock.Today();
-    if (auto s = WriteNewLedgerProperties(target_, from.properties, today); !s) {
+    if (auto s = WriteNewLedgerProperties(
+            target_, WithFollowingFiscalYear(from.properties, from.properties, today));
+        !s) {
         failure_ = s.failure();
         return Next::Stop;
     }
@@ -140,7 +151,15 @@ NewLedgerRun::Next NewLedgerRun::ImportWizard() {
     // Step 2: the chart, with last year's closing balances as opening balances.
     std::string step2 = "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?";
     if (Startup()) step2 += " Konton med saldo 0.00 tas inte med vid importen.";
-    if (ui_.ShowMessage(ImportQuestion(step2)) == Answer::Yes) {
+    bool import_chart = ui_.ShowMessage(ImportQuestion(step2)) == Answer::Yes;
+    // Balances that do not sum to zero would give a new year that cannot
+    // balance; the user hears it before anything is written.
+    if (import_chart) {
+        if (auto warning = CarryOverWarning(from.accounts)) {
+            import_chart = ui_.ShowMessage(*warning) == Answer::Yes;
+        }
+    }
+    if (import_chart) {
         BusyPointer busy;
         if (auto s = ImportAccounts(target_, from); !s) {
             failure_ = s.failure();
@@ -189,6 +208,8 @@ std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::st
     }
 
     window.services().ui.ShowMessage(Notice("Meddelande", "Mivra skapar nu bokföringsboken."));
+    std::optional<LedgerProperties> current;
+    if (const Ledger* open = window.ledger()) current = open->properties;
     window.CloseLedger();
     CreateContext ctx{window.services().files, window.services().ui, window.folders.program_folder,
                       window.folders.documents_folder, window.services().clock.Today()};
@@ -198,7 +219,7 @@ std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::st
         return {};
     }
     window.set_pending_ledger_path(path);
-    return NewLedgerRun(window, entry, path).Run();
+    return NewLedgerRun(window, entry, path, std::move(current)).Run();
 }
 
 }  // namespace mivra

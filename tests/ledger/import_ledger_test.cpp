@@ -5,11 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "text/cp1252.h"
 #include "ledger/create_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -47,13 +47,57 @@ TEST(ImportedAccountTest, ClosingBalancesOfBalanceSheetAccountsBecomeOpeningBala
     }
 }
 
-TEST(ImportedAccountTest, FiscalYearIsAlwaysTheCurrentOne) {
+TEST(ImportedAccountTest, WithoutAYearToFollowTheFiscalYearIsTheCurrentOne) {
     LedgerProperties p{PadField("F\xD6RENINGEN", 40), 140701, 150630};
     LedgerProperties got = WithCurrentFiscalYear(p, {2016, 2, 1});
     EXPECT_EQ(got.business_name, p.business_name);
     EXPECT_EQ(got.fiscal_start, 160101);
     EXPECT_EQ(got.fiscal_end, 161231);
     EXPECT_EQ(WithCurrentFiscalYear(p, {2005, 1, 1}).fiscal_start, 50101);
+}
+
+TEST(ImportedAccountTest, TheNewFiscalYearStartsTheDayAfterTheCurrentOneEnds) {
+    struct Case {
+        std::int32_t start, end;  // the current year
+        std::int32_t want_start, want_end;
+    } cases[] = {
+        {150101, 151231, 160101, 161231},
+        {140701, 150630, 150701, 160630},  // a broken year stays broken
+        {150501, 161231, 170101, 171231},  // a long first year, then a whole one
+        {990101, 991231, 101, 1231},       // 1999 is followed by 2000
+        {150301, 160228, 160229, 170228},  // starts on a leap day
+        {150101, 150228, 150301, 160229},  // ends on the day before the anniversary
+        {0, 0, 160101, 161231},            // no date: the calendar year
+        {151301, 151340, 160101, 161231},
+        {980101, 981231, 160101, 161231},  // 2099 has no two-digit year left
+    };
+    LedgerProperties p{PadField("F\xD6RENINGEN", 40), 0, 0};
+    for (const auto& c : cases) {
+        LedgerProperties current{p.business_name, c.start, c.end};
+        LedgerProperties got = WithFollowingFiscalYear(p, current, {2016, 2, 1});
+        EXPECT_EQ(got.fiscal_start, c.want_start) << c.end;
+        EXPECT_EQ(got.fiscal_end, c.want_end) << c.end;
+        EXPECT_EQ(got.business_name, p.business_name);
+    }
+    EXPECT_EQ(WithFollowingFiscalYear(p, std::nullopt, {2016, 2, 1}).fiscal_start, 160101);
+}
+
+TEST(ImportedAccountTest, CarriedOverBalancesThatDoNotSumToZeroAreWarnedAbout) {
+    AccountTable accounts;
+    accounts.at(1920) = Account("BANK", 10000, 12500);
+    accounts.at(2440) = Account("LEV.SKULDER", 0, -1000);
+    accounts.at(3000) = Account("INT\xC4KTER", 0, -50000);
+    accounts.at(4000) = Account("INK\xD6P", 0, 38500);
+    // The result, -11500, is in 3000-9999 only; what is carried over is 11500 out.
+    EXPECT_DOUBLE_EQ(CarryOverDifference(accounts), 11500);
+    auto warning = CarryOverWarning(accounts);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->buttons, Buttons::YesNo);
+    EXPECT_NE(warning->text.find("skillnaden är 11500,00 kr"), std::string::npos) << warning->text;
+
+    // Booked to equity, the carry-over balances; a rounding remainder is no difference.
+    accounts.at(2099) = Account("\xC5RETS RESULT", 0, -11500.0004);
+    EXPECT_FALSE(CarryOverWarning(accounts));
 }
 
 class ImportLedgerTest : public ::testing::Test {
@@ -96,7 +140,9 @@ class ImportLedgerTest : public ::testing::Test {
 TEST_F(ImportLedgerTest, NextYearOpensWithLastYearsClosingBalances) {
     auto source = OpenImportSource(DiskFiles(), source_path);
     ASSERT_TRUE(source);
-    ASSERT_TRUE(WriteNewLedgerProperties(target, source->ledger.properties, {2016, 1, 5}));
+    ASSERT_TRUE(WriteNewLedgerProperties(
+        target, WithFollowingFiscalYear(source->ledger.properties, source->ledger.properties,
+                                        {2016, 1, 5})));
     ASSERT_TRUE(ImportAccounts(target, source->ledger));
     ASSERT_TRUE(ImportQuickPostings(target, source->ledger));
     EXPECT_TRUE(test::ReadAll(source_path) == source_bytes);  // only read

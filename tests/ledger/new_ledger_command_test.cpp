@@ -12,12 +12,13 @@
 #include <map>
 #include <sstream>
 
-#include "text/cp1252.h"
+#include "entry/year_result.h"
 #include "ledger/open_ledger.h"
 #include "reports/general_ledger.h"
 #include "shell/command_hooks.h"
 #include "shell/settings.h"
 #include "support/window_harness.h"
+#include "text/cp1252.h"
 
 using namespace mivra;
 namespace fs = std::filesystem;
@@ -127,6 +128,7 @@ class NewLedgerCommandTest : public QObject {
         h.ui.AnswerNext(Answer::Yes);  // import
         h.ui.AnswerNext(Answer::Ok);   // step 1
         h.ui.AnswerNext(Answer::Yes);  // step 2
+        h.ui.AnswerNext(Answer::Yes);  // import although the balances do not sum to zero
         h.ui.AnswerNext(Answer::Yes);  // step 3
         PropertiesAnswerer properties;
         h.window->action("mnu_open_new")->trigger();
@@ -137,13 +139,18 @@ class NewLedgerCommandTest : public QObject {
         QCOMPARE(properties.seen[0].start, QString("160101"));
         QCOMPARE(properties.seen[0].end, QString("161231"));
         QCOMPARE(Titles(h.ui), (std::vector<std::string>{"Meddelande", "Import", "Import", "Import",
-                                                         "Import", "Meddelande"}));
+                                                         "Import", "Import", "Meddelande"}));
         QCOMPARE(h.ui.shown[0].text, std::string("Mivra skapar nu bokföringsboken."));
         QCOMPARE(h.ui.shown[3].text,
                  std::string("Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?"));
-        QCOMPARE(h.ui.shown[4].text,
+        // Last year's result was never booked to equity: 2000 + 12500 - 1500 is left over.
+        QVERIFY(
+            h.ui.shown[4].text.starts_with("De ingående balanser som förs över summerar inte "
+                                           "till noll: skillnaden är 13000,00 kr."));
+        QCOMPARE(h.ui.shown[4].buttons, Buttons::YesNo);
+        QCOMPARE(h.ui.shown[5].text,
                  std::string("Steg 3 av 3. Vill Du importera snabbkonteringar?"));
-        QVERIFY(h.ui.shown[5].text.starts_with(
+        QVERIFY(h.ui.shown[6].text.starts_with(
             "VIKTIGT! Kontrollera noga att räkenskapsårets början 160101 stämmer"));
         QCOMPARE(h.ui.dialogs[0].proposed_path, std::string());
         QCOMPARE(h.ui.dialogs[0].filter, std::string("Bokföringsbok (*.bok)|*.bok"));
@@ -180,6 +187,43 @@ class NewLedgerCommandTest : public QObject {
             }
         }
         QCOMPARE(after.size(), before.size() - 1);
+    }
+
+    void theCarryOverWarningCanCancelTheChartAndABookedResultNeedsNone() {
+        struct Case {
+            const char* what;
+            bool book_result;
+            Answer to_warning;
+            bool chart_imported;
+        } const cases[] = {
+            {"warned, cancelled", false, Answer::No, false},
+            {"result booked first, not warned", true, Answer::Ok, true},
+        };
+        for (const auto& c : cases) {
+            test::WindowHarness h;
+            h.clock.date = {2016, 1, 5};
+            test::RawLedger last_year = LastYear();
+            // With its equity the year opened balanced; booking the result keeps it so.
+            if (c.book_result) last_year.SetAccount(2010, "EGET KAPITAL", -10500, -10500);
+            QVERIFY(h.Open(last_year, "2015.bok"));
+            if (c.book_result) QVERIFY(PostYearResult(*h.window->ledger(), 2010, "151231").ok());
+            h.ui.ChooseNext(h.dir.File("2016.bok"));
+            h.ui.ChooseNext(h.dir.File("2015.bok"));
+            for (Answer a : {Answer::Ok, Answer::Yes, Answer::Ok, Answer::Yes}) h.ui.AnswerNext(a);
+            if (!c.book_result) h.ui.AnswerNext(c.to_warning);
+            h.ui.AnswerNext(Answer::No);  // step 3
+            PropertiesAnswerer properties;
+            h.window->action("mnu_open_new")->trigger();
+
+            QVERIFY2(Shown(h.ui, "De ingående balanser") != c.book_result, c.what);
+            Ledger* l = h.window->ledger();
+            QCOMPARE(l->ledger_path, h.dir.File("2016.bok"));
+            QCOMPARE(l->accounts.at(1920).InUse(), c.chart_imported);
+            double opening_sum = 0;
+            for (int n = kFirstAccount; n < 3000; ++n)
+                opening_sum += l->accounts.at(n).opening_balance;
+            QVERIFY2(std::fabs(opening_sum) < 0.001, c.what);
+        }
     }
 
     void withoutImportTheNewLedgerKeepsTheDefaults() {

@@ -1,0 +1,140 @@
+#include "entry/year_result_dialog.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "entry/field_look.h"
+#include "entry/year_result.h"
+#include "platform/qt_services.h"
+#include "shell/main_window.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+QString Ui(std::string_view cp1252) { return ToQString(Utf8FromCp1252(cp1252)); }
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+}  // namespace
+
+YearResultDialog::YearResultDialog(MainWindow& window)
+    : QDialog(&window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      window_(window) {
+    setObjectName("FormBokslut");
+    setWindowTitle(QString::fromUtf8(kYearResultTitle));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setFont(FormFont());
+    setFixedSize(Twips(5400), Twips(2400));
+
+    const Ledger& ledger = *window.ledger();
+    const double result = YearResult(ledger.accounts);
+    const char* kind = result <= 0 ? "vinst" : "förlust";
+
+    AddLabel(this, "Label1", QString::fromUtf8("Årets resultat:"),
+             {Twips(240), Twips(240), Twips(2200), Twips(255)});
+    AddLabel(this, "Resultat",
+             QString::fromUtf8((FormatMagnitude(result) + " kr (" + kind + ")").c_str()),
+             {Twips(2520), Twips(240), Twips(2640), Twips(255)});
+
+    AddLabel(this, "Label2", QString::fromUtf8("Konto för eget kapital:"),
+             {Twips(240), Twips(690), Twips(2200), Twips(255)});
+    account_ = new QComboBox(this);
+    account_->setObjectName("Combo1");
+    account_->setFont(FieldFont());
+    account_->setGeometry(Twips(2520), Twips(660), Twips(2640), Twips(315));
+    const int proposed = ProposedEquityAccount(ledger.accounts);
+    std::vector<int> choices = EquityAccounts(ledger.accounts);
+    if (std::find(choices.begin(), choices.end(), proposed) == choices.end()) {
+        choices.insert(choices.begin(), proposed);
+    }
+    for (int n : choices) {
+        const AccountRecord& a = ledger.accounts.at(n);
+        const std::string text =
+            a.InUse() ? AccountFieldText(n, a.name) : AccountFieldText(n, "EGET KAPITAL");
+        account_->addItem(Ui(text), n);
+        if (n == proposed) account_->setCurrentIndex(account_->count() - 1);
+    }
+
+    AddLabel(this, "Label3", QStringLiteral("Datum:"),
+             {Twips(240), Twips(1140), Twips(2200), Twips(255)});
+    date_ = new QLineEdit(this);
+    date_->setObjectName("Text1");
+    date_->setFont(FieldFont());
+    date_->setMaxLength(6);
+    date_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), date_));
+    date_->setGeometry(Twips(2520), Twips(1110), Twips(1200), Twips(315));
+    date_->setText(QString::fromStdString(FormatLedgerDate(ledger.properties.fiscal_end)));
+
+    auto* post = new QPushButton(QString::fromUtf8("Bokför"), this);
+    post->setObjectName("Command1");
+    post->setGeometry(Twips(2520), Twips(1740), Twips(1215), Twips(375));
+    post->setDefault(true);
+    connect(post, &QPushButton::clicked, this, [this] { Post(); });
+    auto* cancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    cancel->setObjectName("Command2");
+    cancel->setGeometry(Twips(3945), Twips(1740), Twips(1215), Twips(375));
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void YearResultDialog::Post() {
+    Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    const int account = account_->currentData().toInt();
+    const std::string date = Cp1252FromUtf8Lossy(FromQString(date_->text()));
+    auto posted = PostYearResult(*ledger, account, date);
+    if (!posted) {
+        window_.HandleFailure(posted.failure());
+        if (window_.ended()) close();
+        return;
+    }
+    window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
+    if (QAction* recent = window_.action("Verifikationslista_senaste")) recent->setEnabled(true);
+    close();
+    window_.services().ui.ShowMessage(
+        {kYearResultTitle, YearResultPostedText(*posted, account), Icon::Information, Buttons::Ok});
+}
+
+YearResultDialog* RunYearResultCommand(MainWindow& window) {
+    Ledger* ledger = window.ledger();
+    if (!ledger) return nullptr;
+    if (FormatMagnitude(YearResult(ledger->accounts)) == "0,00") {
+        window.services().ui.ShowMessage(
+            {kYearResultTitle, kNothingToBookText, Icon::Information, Buttons::Ok});
+        return nullptr;
+    }
+    if (YearResultBooked(ledger->accounts) &&
+        window.Ask(BookAgainQuestion(ledger->accounts)) != Answer::Yes) {
+        return nullptr;
+    }
+    auto* dialog = new YearResultDialog(window);
+    dialog->show();
+    return dialog;
+}
+
+void InstallYearResultCommand(MainWindow& window) {
+    QMenu* dagbok = window.menu("mnu_dagbok");
+    if (!dagbok->actions().isEmpty()) dagbok->addSeparator();
+    QAction* item =
+        window.AddAction(dagbok, "mnu_bokslut", QString::fromUtf8("Bokför årets resultat..."));
+    MainWindow* w = &window;
+    QObject::connect(item, &QAction::triggered, w, [w] { (void)RunYearResultCommand(*w); });
+}
+
+}  // namespace mivra
