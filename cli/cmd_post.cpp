@@ -85,7 +85,12 @@ int RunPost(const CliArgs& args, CliIo& io) {
     }
     auto posted = PostVoucher(opened->ledger, prepared->input);
     if (!posted) return Refuse(io, posted.failure());
-    io.out << posted->voucher_no << "\n";
+    // A script reads the bare number; a person gets a sentence.
+    if (io.out_is_terminal) {
+        io.out << "Verifikation " << posted->voucher_no << " bokförd.\n";
+    } else {
+        io.out << posted->voucher_no << "\n";
+    }
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "reports/report_frame.h"
 #include "reports/sru_report.h"
 #include "reports/vat_report.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 
@@ -27,7 +28,8 @@ constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 
 constexpr const char* kReportUsage =
-    "Användning: mivra-cli report SLAG BOK [--from N] [--account NNNN] [-o FIL]\n"
+    "Användning: mivra-cli report SLAG BOK [--from N] [--account NNNN] [-o FIL] "
+    "[--bytes | --utf8]\n"
     "SLAG: kontolista, verifikationslista, saldolista, kontoutdrag, momsrapport,\n"
     "      balansrapport, resultatrapport, sru-rapport, egen-rapport\n";
 
@@ -37,6 +39,7 @@ struct ReportOptions {
     std::optional<int> from;
     std::optional<int> account;
     std::optional<std::string> output;
+    std::optional<bool> utf8;  // --utf8 or --bytes; else UTF-8 only on a terminal
 };
 
 // What a kind produced: the bytes, a refusal (exit 1, nothing written) or a
@@ -141,6 +144,11 @@ std::optional<std::string> ParseOptions(const CliArgs& args, ReportOptions& o) {
             auto number = WholeNumber(value);
             if (!number) return a + " väntar sig ett heltal: " + value;
             (a == "--from" ? o.from : o.account) = *number;
+        } else if (a == "--utf8" || a == "--bytes") {
+            const bool utf8 = a == "--utf8";
+            if (o.utf8 && *o.utf8 != utf8)
+                return std::string("Ange antingen --bytes eller --utf8.");
+            o.utf8 = utf8;
         } else if (a.starts_with("-") && a.size() > 1) {
             return "Okänt argument: " + a;
         } else {
@@ -198,7 +206,8 @@ int RunReport(const CliArgs& args, CliIo& io) {
                << ": Det gick inte att läsa verifikationerna i bokföringsboken.\n";
         return kFailed;
     }
-    const std::string& bytes = *produced.bytes;
+    const bool utf8 = options.utf8.value_or(!options.output && io.out_is_terminal);
+    const std::string bytes = utf8 ? Utf8FromCp1252(*produced.bytes) : *produced.bytes;
     if (options.output) {
         if (!WriteWholeFile(io.files, *options.output, bytes)) {
             io.err << "Det gick inte att skriva " << *options.output << ".\n";

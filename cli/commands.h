@@ -2,7 +2,8 @@
 // The commands of mivra-cli. Each takes the words after its own name and
 // returns the exit code; output goes through CliIo so tests run them in
 // process against string streams. Messages are UTF-8; report bytes are
-// written exactly as the report file holds them (Windows-1252).
+// written exactly as the report file holds them (Windows-1252), except on a
+// terminal, which gets them in UTF-8.
 
 #include <ostream>
 #include <string>
@@ -17,6 +18,9 @@ struct CliIo {
     std::ostream& out;
     std::ostream& err;
     FileLayer& files;
+    // Standard output is a terminal: texts a person reads are written for it
+    // (reports in UTF-8, sentences instead of bare numbers).
+    bool out_is_terminal = false;
 };
 
 using CliArgs = std::vector<std::string>;

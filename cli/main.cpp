@@ -1,9 +1,11 @@
+#include <unistd.h>
+
 #include <iostream>
 
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
     mivra::CliArgs args(argv + 1, argv + argc);
-    mivra::CliIo io{std::cout, std::cerr, mivra::DiskFiles()};
+    mivra::CliIo io{std::cout, std::cerr, mivra::DiskFiles(), isatty(STDOUT_FILENO) == 1};
     return mivra::RunCli(args, io);
 }

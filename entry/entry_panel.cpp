@@ -1,5 +1,7 @@
 #include "entry/entry_panel.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -9,13 +11,13 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "text/cp1252.h"
 #include "entry/entry_frames.h"
 #include "entry/entry_tools.h"
 #include "entry/field_look.h"
 #include "entry/guide.h"
 #include "platform/qt_services.h"
 #include "shell/main_window.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -169,6 +171,11 @@ void EntryPanel::Build() {
         amounts_[i] =
             make_field(RowName("Text4", row), kAmountLeft, top, kAmountWidth, kAmountFieldLength);
         amounts_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Typing stays limited to the field's length once a long normal form is edited away.
+        connect(amounts_[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (text.size() <= static_cast<int>(kAmountFieldLength))
+                amounts_[i]->setMaxLength(static_cast<int>(kAmountFieldLength));
+        });
         connect(accounts_[i], &QLineEdit::textChanged, this,
                 [this, row] { AccountFieldChanged(row); });
     }
@@ -376,7 +383,13 @@ void EntryPanel::AmountFieldLeft(int row) {
     const EntryTools& tools = window_.settings.tools;
     AmountLeft left = AmountFieldLeftRule(texts, row, ToolOn(tools, EntryTool::Belopp),
                                           ToolOn(tools, EntryTool::Bekrafta));
-    SetFieldText(amount_field(row), left.text);
+    // The normal form of 100 million and more has a character more than can be
+    // typed; the field shows it whole, so posting refuses the amount itself
+    // and not a text cut off before its sign.
+    QLineEdit* field = amount_field(row);
+    field->setMaxLength(
+        std::max(static_cast<int>(kAmountFieldLength), static_cast<int>(left.text.size())));
+    SetFieldText(field, left.text);
     if (left.focus_to_post) post_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,7 +1,8 @@
 #include "entry/typed_voucher.h"
 
-#include "text/cp1252.h"
 #include "entry/entry_rules.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -76,12 +77,19 @@ Outcome<PreparedVoucher> PrepareTypedVoucher(const TypedVoucher& typed,
         if (change.message) prepared.notices.push_back(*change.message);
         input.accounts[row] = UpperCp1252(change.completed.value_or(*account));
 
-        auto amount = FieldBytes(amount_utf8, kAmountFieldLength, "Beloppet");
+        auto amount = FieldBytes(amount_utf8, std::string::npos, "Beloppet");
         if (!amount) return amount.failure();
         if (!TakesEveryKey(*amount, [](char c, std::size_t) { return AmountKeyPress(c, false); })) {
             return Refused("Beloppet \"" + amount_utf8 +
                            "\" ska skrivas med siffror och decimalkomma, med + efter för debet "
                            "och - efter för kredit.");
+        }
+        // However an amount of 100 million or more is written, posting gives
+        // it the window's message about the amount; only a long text of a
+        // smaller amount is one the field would not have taken.
+        if (amount->size() > kAmountFieldLength && !(ParseAmount(*amount) > kMaxRowAmount)) {
+            return Refused("Beloppet \"" + amount_utf8 + "\" är längre än " +
+                           std::to_string(kAmountFieldLength) + " tecken.");
         }
         input.amounts[row] = NormaliseAmountText(*amount);
     }

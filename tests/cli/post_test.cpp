@@ -1,7 +1,6 @@
 // mivra-cli post: the fields as typed and left, then the checks of Bokför.
 #include <gtest/gtest.h>
 
-
 #include "cli/commands.h"
 #include "support/cli_run.h"
 #include "support/ledger_fixture.h"
@@ -57,6 +56,12 @@ TEST_F(CliPost, PostsTheFieldsAsTypedAndLeft) {
     EXPECT_EQ(second.err, "Kontonummer större än 8989 behandlas ej vid uttag av Rapporter.\n");
     std::string bytes = test::ReadAll(path);
     EXPECT_EQ(bytes.substr(290830 + 127 + 4, 23), "HYRA \x80" + std::string(17, ' '));
+
+    // A person at a terminal gets a sentence; a script above gets the bare number.
+    auto on_terminal = test::RunCliOnTerminal(
+        Post({"--date", "150317", "--text", "T", "--row", "1920", "1", "--row", "3000 X", "1-"}));
+    ASSERT_EQ(on_terminal.code, 0) << on_terminal.err;
+    EXPECT_EQ(on_terminal.out, "Verifikation 3 bokförd.\n");
 }
 
 TEST_F(CliPost, EmptyPairsLeaveGapsBetweenRows) {
@@ -97,9 +102,16 @@ TEST_F(CliPost, RefusalsPrintTheMessageAndLeaveTheLedgerAlone) {
         {{"--date", "150101", "--text", "T", "--row", "1920", "1 kr", "--row", "3000 X", "1-"},
          "Beloppet \"1 kr\" ska skrivas med siffror och decimalkomma, med + efter för debet och - "
          "efter för kredit."},
+        {{"--date", "150101", "--text", "T", "--row", "1920", "0000000000001", "--row", "3000 X",
+          "1-"},
+         "Beloppet \"0000000000001\" är längre än 12 tecken."},
+        // 100 million or more gets the window's message however long its text.
         {{"--date", "150101", "--text", "T", "--row", "1920", "1234567890123", "--row", "3000 X",
           "1-"},
-         "Beloppet \"1234567890123\" är längre än 12 tecken."},
+         "Felaktig beloppangivelse! Belopp < 100 miljoner tillåtet. "},
+        {{"--date", "150101", "--text", "T", "--row", "1920", "100000000,00+", "--row", "3000 X",
+          "100000000,00-"},
+         "Felaktig beloppangivelse! Belopp < 100 miljoner tillåtet. "},
         {{"--date", "150101", "--text", "EN TEXT SOM \u00C4R F\u00D6R L\u00C5NGT", "--row", "1920",
           "1", "--row", "3000 X", "1-"},
          "Texten \"EN TEXT SOM ÄR FÖR LÅNGT\" är längre än 23 tecken."},

@@ -9,6 +9,7 @@
 #include "reports/lists.h"
 #include "reports/report_fixture.h"
 #include "support/cli_run.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -21,6 +22,38 @@ class ReportCli : public ::testing::Test {
   protected:
     std::unique_ptr<test::OpenFixture> f = test::OpenRaw(test::SampleLedger());
 };
+
+TEST_F(ReportCli, ATerminalGetsUtf8AndAFileOrPipeTheReportsBytes) {
+    const std::string bytes = TrialBalanceReport(f->ledger);
+    ASSERT_NE(bytes.find('\xC4'), std::string::npos);  // an Ä the terminal must see as one
+    const std::string utf8 = Utf8FromCp1252(bytes);
+    const std::string file = f->dir.File("saldo.txt");
+    struct Case {
+        CliArgs args;
+        bool terminal;
+        std::string out;
+        std::string file;
+    } cases[] = {
+        {{"report", "saldolista", f->path}, true, utf8, ""},
+        {{"report", "saldolista", f->path}, false, bytes, ""},
+        {{"report", "saldolista", f->path, "--bytes"}, true, bytes, ""},
+        {{"report", "saldolista", f->path, "--utf8"}, false, utf8, ""},
+        {{"report", "saldolista", f->path, "-o", file}, true, "", bytes},
+        {{"report", "saldolista", f->path, "-o", file, "--utf8"}, false, "", utf8},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        CliRun r = test::RunCliCaptured(c.args, DiskFiles(), c.terminal);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(test::SameBytes(r.out, c.out)) << c.args.back() << " " << c.terminal;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(test::SameBytes(test::ReadAll(file), c.file));
+        }
+    }
+    CliRun both = Report({"saldolista", f->path, "--bytes", "--utf8"});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_TRUE(both.err.starts_with("Ange antingen --bytes eller --utf8.\n")) << both.err;
+}
 
 TEST_F(ReportCli, WritesTheSameBytesAsTheWindowsReports) {
     auto voucher_list = VoucherListReport(f->ledger, 1);

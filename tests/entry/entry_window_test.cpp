@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "entry/entry_panel.h"
 #include "entry/guide.h"
+#include "entry/posting.h"
 #include "ledger/create_ledger.h"
 #include "shell/command_hooks.h"
 #include "support/window_harness.h"
@@ -360,6 +361,26 @@ class EntryWindowTest : public QObject {
         QCOMPARE(r.h.window->voucher_label()->text(), QString("4"));
         QCOMPARE(r.field("Text1")->text(), QString());
         QCOMPARE(r.focus(), r.field("Text1"));
+    }
+
+    void anAmountOf100MillionKeepsItsSignAndGetsTheAmountMessage() {
+        Rig r;
+        r.type(r.field("Text1"), "150430");
+        r.type(r.field("Text2"), "X");
+        r.type(r.account(0), "1920");
+        QTest::keyClicks(r.amount(0), "100000000-");
+        QCOMPARE(r.amount(0)->text(), QString("100000000,00-"));
+        QTest::keyClicks(r.amount(0), "1");  // still no more than the field takes typed
+        QCOMPARE(r.amount(0)->text(), QString("100000000,00-"));
+        r.type(r.account(1), "6900");
+        QTest::keyClicks(r.amount(1), "100000000+");
+        QCOMPARE(r.amount(1)->text(), QString("100000000,00+"));
+        r.button("Command1")->click();
+        QCOMPARE(r.messages(), QStringList{QString::fromUtf8(kRowLimitText)});
+        // Shortened again, the field is back to its typed length.
+        r.amount(0)->setText("5,00-");
+        QTest::keyClicks(r.amount(0), "1234567890");
+        QCOMPARE(r.amount(0)->text().size(), 12);
     }
 
     void aRefusedVoucherKeepsEveryField() {

@@ -14,11 +14,17 @@ struct CliRun {
     std::string err;
 };
 
-inline CliRun RunCliCaptured(const CliArgs& args, FileLayer& files = DiskFiles()) {
+inline CliRun RunCliCaptured(const CliArgs& args, FileLayer& files = DiskFiles(),
+                             bool on_terminal = false) {
     std::ostringstream out, err;
-    CliIo io{out, err, files};
+    CliIo io{out, err, files, on_terminal};
     int code = RunCli(args, io);
     return {code, out.str(), err.str()};
+}
+
+// As if standard output were a terminal.
+inline CliRun RunCliOnTerminal(const CliArgs& args) {
+    return RunCliCaptured(args, DiskFiles(), true);
 }
 
 // `mivra-cli report ARGS...`
