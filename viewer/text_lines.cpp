@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 
 #include "platform/file_layer.h"
@@ -12,14 +13,14 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t cr = bytes.find('\r', start);
-        if (cr == std::string_view::npos) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
             lines.emplace_back(bytes.substr(start));
             break;
         }
-        lines.emplace_back(bytes.substr(start, cr - start));
-        start = cr + 1;
-        if (start < bytes.size() && bytes[start] == '\n') ++start;
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
     return lines;
 }
@@ -35,6 +36,16 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
         return std::nullopt;
     }
     return SplitLines(bytes);
+}
+
+bool TextFileOpens(const std::string& path) {
+    // A folder opens like a file, but reading it fails.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    auto file = DiskFiles().Open(path, OpenMode::Read);
+    if (!file) return false;
+    std::optional<std::int64_t> length = file->Length();
+    return length && *length > 0;
 }
 
 bool WriteTextFile(const std::string& path, std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 // Plain text files as the viewer reads and writes them: Windows-1252 bytes,
 // lines ended by CR LF. Reports come from the bookkeeping program in exactly
-// that form, and a saved text must open again unchanged.
+// that form, and a saved text must open again unchanged. Text files made on
+// Linux end their lines with a lone LF, and read as lines just the same.
 
 #include <optional>
 #include <string>
@@ -12,14 +13,18 @@ namespace mivra {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// Splits text into lines. A line ends at CR LF or at a lone CR; a lone LF is
-// not a line end and stays inside its line. A final line end opens no further
-// line, and a final line without one is kept whole; no bytes give no lines.
+// Splits text into lines. A line ends at CR LF, at a lone CR or at a lone LF.
+// A final line end opens no further line, and a final line without one is
+// kept whole; no bytes give no lines.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
 // The lines of a text file; nothing when the file cannot be read or holds no
 // bytes at all.
 [[nodiscard]] std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
+
+// Whether the file opens for reading and holds at least one byte: what
+// ReadTextLines needs before it can give lines.
+bool TextFileOpens(const std::string& path);
 
 // Creates or empties the file and writes `text` followed by one CR LF, synced
 // to the disk. False when any of it failed.

@@ -268,7 +268,25 @@ void ViewerWindow::OnOpen() {
     std::optional<std::string> chosen = services_.ui.ChooseFile(request);
     if (!chosen) return;
     const QString path = ToQString(*chosen);
-    if (LoadTextFile(path) != LoadResult::Loaded) return;
+    const MessageBox cannot_open{.title = "Felmeddelande",
+                                 .text = "Filen " + *chosen + " kunde inte öppnas.",
+                                 .icon = Icon::Warning,
+                                 .buttons = Buttons::Ok};
+    // A name that does not open leaves the shown text as it was.
+    if (!TextFileOpens(*chosen)) {
+        services_.ui.ShowMessage(cannot_open);
+        return;
+    }
+    const LoadResult loaded = LoadTextFile(path);
+    if (loaded == LoadResult::Failed) {
+        // Opened, but could not be read: the wait text must not stay as if it were the file.
+        text_->clear();
+        current_file_.clear();
+        modified_ = false;
+        services_.ui.ShowMessage(cannot_open);
+        return;
+    }
+    if (loaded != LoadResult::Loaded) return;
     current_file_ = path;
     modified_ = false;
 }

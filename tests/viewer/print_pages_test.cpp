@@ -38,9 +38,10 @@ TEST(PaginateForPrint, PrintsTheLinesWithMarginTrailingLinesAndTwoEmptyLines) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], Concat({Top, {M + "a", M + "b", M, Trail, Trail, Trail, Trail, "", ""}}));
 
-    // Lone CR ends a line as when a file is read; a lone LF stays in its line.
+    // A lone CR or LF ends a line as when a file is read.
     pages = PaginateForPrint("a\rb\nc");
-    EXPECT_EQ(pages[0], Concat({Top, {M + "a", M + "b\nc", Trail, Trail, Trail, Trail, "", ""}}));
+    EXPECT_EQ(pages[0],
+              Concat({Top, {M + "a", M + "b", M + "c", Trail, Trail, Trail, Trail, "", ""}}));
 }
 
 TEST(PaginateForPrint, BreaksAfterEntry65ThenAfterEvery65th) {

@@ -9,20 +9,23 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(SplitLines, EndsLinesAtCrLfAndLoneCrButNotAtLoneLf) {
+TEST(SplitLines, EndsLinesAtCrLfLoneCrAndLoneLf) {
     struct Case {
         std::string bytes;
         Lines lines;
     } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb", {"a", "b"}},
-        {"a\nb", {"a\nb"}},
+        {"a\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},  // a file written on Linux
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\n\r", {"a", ""}},  // LF then CR: two line ends
         {"a\r\nb", {"a", "b"}},
         {"\r\n", {""}},
         {"\r\n\r\n", {"", ""}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"a\r\r\n", {"a", ""}},
-        {"a\n\r\n", {"a\n"}},
+        {"a\n\r\n", {"a", ""}},
         {"", {}},
         {std::string("x\0y\r\n\xFF", 6), {std::string("x\0y", 3), "\xFF"}},
     };

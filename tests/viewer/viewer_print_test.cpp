@@ -90,10 +90,10 @@ class ViewerPrintTest : public QObject {
         const QStringList top(5, QString());
         QCOMPARE(
             rig.recording_printer.jobs[0],
-            QList<QStringList>({top + QStringList{m + "a", m + QStringLiteral("bå\u240Ac"), m + " ",
-                                                  m + " ", m + " ", m + " ", "", ""}}));
+            QList<QStringList>({top + QStringList{m + "a", m + QStringLiteral("bå"), m + "c",
+                                                  m + " ", m + " ", m + " ", m + " ", "", ""}}));
         QCOMPARE(rig.recording_printer.names[0], QStringLiteral("Saldo"));
-        QCOMPARE(rig.Text()->toPlainText(), QStringLiteral("a\nbå\u240Ac"));
+        QCOMPARE(rig.Text()->toPlainText(), QStringLiteral("a\nbå\nc"));
         QVERIFY(!w.modified());
     }
 

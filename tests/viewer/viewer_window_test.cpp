@@ -27,8 +27,6 @@ MessageBox LeaveQuestion(const std::string& action) {
             .buttons = Buttons::YesNo};
 }
 
-const QString kWaitText = QStringLiteral("Öppnar fil, var god vänta....");
-
 // A report as the bookkeeping program writes it: Windows-1252, CR LF.
 const std::string kReport =
     "Saldolista                          R\xE4kenskaps\xE5r 2015\r\n"
@@ -110,7 +108,7 @@ class ViewerWindowTest : public QObject {
         }
     }
 
-    void splitsLinesAtCrLfAndLoneCrOnly() {
+    void splitsLinesAtCrLfLoneCrAndLoneLf() {
         const struct {
             std::string bytes;
             QString shown;
@@ -118,7 +116,7 @@ class ViewerWindowTest : public QObject {
         } cases[] = {
             {"a\r\nb\r\n", "a\nb", 2},
             {"a\rb", "a\nb", 2},
-            {"a\nb", QStringLiteral("a\u240Ab"), 1},  // the LF stays inside its line
+            {"a\nb\n", "a\nb", 2},  // a text file written on Linux
             {"\r\n", "", 1},
             {std::string("PK\x03\x04\0\0\xFF\xFE\x81\r\n", 11),
              QStringLiteral("PK\u2403\u2404\u2400\u2400\u00FF\u00FE\u0081"), 1},
@@ -249,7 +247,7 @@ class ViewerWindowTest : public QObject {
         QVERIFY(!w.modified());
     }
 
-    void openFailsSilently() {
+    void aFailedOpenSaysSoAndKeepsTheText() {
         ViewerRig rig;
         ViewerWindow& w = rig.StartWith("gammal");
         const QString before = w.current_file();
@@ -259,13 +257,20 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(rig.Text()->toPlainText(), QStringLiteral("gammal"));
         QVERIFY(!w.modified());
 
-        rig.ui.ChooseNext(rig.dir.File("saknas.txt"));
-        rig.Item("mnuOpen")->trigger();
-        QVERIFY(rig.ui.shown.empty());
-        QVERIFY(!rig.terminator.ended);
-        QCOMPARE(rig.Text()->toPlainText(), kWaitText);
-        QVERIFY(w.modified());
-        QCOMPARE(w.current_file(), before);
+        WriteAll(rig.dir.File("tom.txt"), "");
+        for (const std::string& path :
+             {rig.dir.File("saknas.txt"), rig.dir.File("tom.txt"), rig.dir.path()}) {
+            rig.ui.shown.clear();
+            rig.ui.ChooseNext(path);
+            rig.Item("mnuOpen")->trigger();
+            QCOMPARE(rig.ui.shown.size(), 1u);
+            QCOMPARE(rig.ui.shown[0].text, "Filen " + path + " kunde inte öppnas.");
+            QCOMPARE(rig.ui.shown[0].title, std::string("Felmeddelande"));
+            QVERIFY(!rig.terminator.ended);
+            QCOMPARE(rig.Text()->toPlainText(), QStringLiteral("gammal"));
+            QVERIFY(!w.modified());
+            QCOMPARE(w.current_file(), before);
+        }
     }
 
     void saveAsWritesTheTextWithOneLineEnd() {
@@ -282,7 +287,8 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(request.proposed_path, rig.dir.File("Dokument.txt"));
         QCOMPARE(request.filter, std::string("Text (*.txt)|*.txt"));
         QVERIFY(request.confirm_overwrite);
-        QCOMPARE(ReadAll(target), std::string("abcx\ny\xE5\r\nz\r\n"));
+        // The lone LF of the file read ended a line; saved, every line ends in CR LF.
+        QCOMPARE(ReadAll(target), std::string("abcx\r\ny\xE5\r\nz\r\n"));
         QVERIFY(!w.modified());
         QCOMPARE(w.current_file(), QString::fromStdString(rig.dir.File("Saldo.txt")));
 
@@ -291,7 +297,8 @@ class ViewerWindowTest : public QObject {
         rig.Item("mnuOpen")->trigger();
         rig.ui.ChooseNext(target);
         rig.Item("mnuSave")->trigger();
-        QCOMPARE(ReadAll(target), std::string("abcx\ny\xE5\r\nz\r\n"));
+        // The lone LF of the file read ended a line; saved, every line ends in CR LF.
+        QCOMPARE(ReadAll(target), std::string("abcx\r\ny\xE5\r\nz\r\n"));
     }
 
     void saveAsKeepsTheModifiedFlagWhenNothingWasSaved() {
