@@ -17,6 +17,10 @@ namespace mivra::fuzz {
 
 inline constexpr std::string_view kSectionSeparator = "\n=#=\n";
 
+// Ends the run as a crash, so libFuzzer keeps the input: for a broken
+// promise of the code that no sanitizer would notice.
+[[noreturn]] void Fail(const char* what);
+
 // The input's files in order; a missing file is an empty view.
 std::vector<std::string_view> Sections(const std::uint8_t* data, std::size_t size);
 std::string_view SectionOr(const std::vector<std::string_view>& sections, std::size_t index);

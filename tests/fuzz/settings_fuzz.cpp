@@ -8,8 +8,6 @@
 //   file 2  Bok.bok.ini
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_support.h"
 #include "ledger/ledger_settings.h"
@@ -17,15 +15,6 @@
 
 using namespace mivra;
 using namespace mivra::fuzz;
-
-namespace {
-
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto sections = Sections(data, size);

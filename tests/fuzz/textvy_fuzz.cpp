@@ -7,8 +7,6 @@
 //   file 1  the search term
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_support.h"
 #include "text/cp1252.h"
@@ -18,15 +16,6 @@
 
 using namespace mivra;
 using namespace mivra::fuzz;
-
-namespace {
-
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto sections = Sections(data, size);
