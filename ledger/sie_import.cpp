@@ -165,7 +165,9 @@ std::optional<Failure> Reader::Record(const SieRecord& r) {
         state_ = State::InOther;
         other_depth_ = 1;
     } else if (l == "#FLAGGA") {
-        f_.read_before = Field(r, 0) == "1";
+        // Marking sets only the first flag line; a later "0" must not undo it,
+        // or the marked file could be appended a second time.
+        if (Field(r, 0) == "1") f_.read_before = true;
     } else if (l == "#SIETYP") {
         f_.type = Field(r, 0);
         if (f_.type != "1" && f_.type != "2" && f_.type != "3" && f_.type != "4") {

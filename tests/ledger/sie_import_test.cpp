@@ -385,6 +385,13 @@ TEST(SieMarkRead, SetsTheFlagAndKeepsEverythingElse) {
     auto read = ParseSie(*marked);
     ASSERT_TRUE(read.ok());
     EXPECT_TRUE(read->read_before);
+
+    // With more than one flag line, the marked first one decides.
+    auto twice = MarkSieRead(Lines({"#FLAGGA 0", "#FNAMN A", "#FLAGGA 0"}));
+    ASSERT_TRUE(twice);
+    auto reread = ParseSie(*twice);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_TRUE(reread->read_before);
 }
 
 }  // namespace
