@@ -38,8 +38,12 @@ void OpenCommand(MainWindow& window) {
     request.must_exist = true;
     auto chosen = ChooseLedgerFile(window, request);
     if (!chosen) return;
-    std::string path = *chosen;
+    OpenChosenLedger(window, *chosen);
+}
 
+}  // namespace
+
+void OpenChosenLedger(MainWindow& window, std::string path) {
     // The open ledger stays open until the chosen one opens, so a conversion
     // that is refused leaves it in use as it was.
     if (HasExtension(path, ".rpd")) {
@@ -58,6 +62,8 @@ void OpenCommand(MainWindow& window) {
     }
     window.OpenLedgerFile(path);
 }
+
+namespace {
 
 void SaveAsCommand(MainWindow& window) {
     Ledger* ledger = window.ledger();

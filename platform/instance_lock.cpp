@@ -1,10 +1,11 @@
 #include "platform/instance_lock.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 namespace mivra {
 
@@ -25,6 +26,13 @@ std::string DefaultInstanceLockPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime ? runtime : "/tmp";
     return folder + "/mivra-" + std::to_string(::getuid()) + ".lock";
+}
+
+std::string HandOverSocketPath(const std::string& lock_path) {
+    constexpr std::string_view kLock = ".lock";
+    std::string path = lock_path;
+    if (path.ends_with(kLock)) path.erase(path.size() - kLock.size());
+    return path + ".sock";
 }
 
 }  // namespace mivra

@@ -8,7 +8,7 @@
 namespace mivra {
 
 class InstanceLock {
-public:
+  public:
     // Takes the lock on `lock_path` (created when missing).
     explicit InstanceLock(const std::string& lock_path);
     ~InstanceLock();
@@ -19,12 +19,16 @@ public:
     // at all does not stop the program.
     bool acquired() const { return acquired_; }
 
-private:
+  private:
     int fd_ = -1;
     bool acquired_ = false;
 };
 
 // The lock file of the current user: in XDG_RUNTIME_DIR, else the temporary folder.
 std::string DefaultInstanceLockPath();
+
+// Where the instance holding `lock_path` listens for ledgers handed over by a
+// later start: the same name with ".sock" for ".lock".
+std::string HandOverSocketPath(const std::string& lock_path);
 
 }  // namespace mivra

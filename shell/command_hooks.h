@@ -19,6 +19,11 @@ void InstallEntryCommands(MainWindow& window);
 // Hjälp, Arkiv: print advice, Verktyg: calculator, Rapporter: SRU visibility (shell/).
 void InstallHelpCommands(MainWindow& window);
 
+// The open command after its file dialog: converts an older file set (.rpd)
+// and opens the ledger, with every check of "Öppna bokföring...". Also the
+// way a ledger handed over from the desktop is opened.
+void OpenChosenLedger(MainWindow& window, std::string path);
+
 // Start-up hand-overs to other subsystems.
 // Converts older per-year file sets in the program folder; the path of the
 // ledger it made, or empty.

@@ -1,15 +1,13 @@
 #include "shell/help_rules.h"
 
-#include "text/cp1252.h"
 #include "ledger/records.h"
+#include "platform/install_layout.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 
 std::string ManualPath(const std::string& program_folder) {
-    std::string path = program_folder;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += kManualRelativePath;
-    return path;
+    return ProgramFilePath(program_folder, kManualRelativePath);
 }
 
 MessageBox ManualQuestion(const std::string& manual_address) {

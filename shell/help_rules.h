@@ -16,8 +16,8 @@ namespace mivra {
 // The program's web site. Support and the home-page command point here.
 inline constexpr std::string_view kHomePageAddress = "https://mivra.se/";
 
-// The manual is installed with the program, below the program's folder, so
-// it opens without a network.
+// The manual comes with the program (beside it in the build folder, in the
+// installed data folder otherwise), so it opens without a network.
 inline constexpr std::string_view kManualRelativePath = "handbok/mivra.htm";
 std::string ManualPath(const std::string& program_folder);
 

@@ -1,16 +1,29 @@
 // Textvy: shows, edits, searches and prints the report files of the
-// bookkeeping program, which starts it with the report's path.
+// bookkeeping program, which starts it with the report's path; with --pdf it
+// saves a text file as PDF without a window.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStringList>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/qt_services.h"
+#include "viewer/pdf_command.h"
 #include "viewer/qt_text_printer.h"
 #include "viewer/viewer_window.h"
 
 int main(int argc, char* argv[]) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    if (mivra::IsPdfCommand(arguments)) {
+        // No window: scripts run where there is no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return mivra::RunPdfCommand({arguments.begin() + 1, arguments.end()}, std::cerr);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Textvy"));
     mivra::InstallSwedishQtTexts();
@@ -28,7 +41,7 @@ int main(int argc, char* argv[]) {
                                 .documents_folder = folders.documents_folder});
     ui.SetParent(&window);
 
-    std::vector<std::string> arguments;
+    arguments.clear();
     const QStringList all = QCoreApplication::arguments();
     for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(mivra::FromQString(all[i]));
     window.Start(arguments);

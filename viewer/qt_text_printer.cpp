@@ -8,7 +8,11 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include "platform/atomic_file.h"
+#include "platform/file_layer.h"
 #include "platform/qt_services.h"
+#include "viewer/display_text.h"
+#include "viewer/print_pages.h"
 #include "viewer/viewer_look.h"
 
 namespace mivra {
@@ -54,6 +58,17 @@ bool PaintPages(QPrinter& printer, const QList<QStringList>& pages) {
     return painter.end();
 }
 
+QList<QStringList> PrintedPages(std::string_view text) {
+    QList<QStringList> pages;
+    for (const PrintPage& page : PaginateForPrint(text)) {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(page.size()));
+        for (const auto& line : page) lines << QString::fromStdU16String(DisplayFromCp1252(line));
+        pages << lines;
+    }
+    return pages;
+}
+
 bool PrintPagesToPdf(const QList<QStringList>& pages, const QString& path,
                      const QString& document_name) {
     QPrinter printer(QPrinter::HighResolution);
@@ -61,6 +76,18 @@ bool PrintPagesToPdf(const QList<QStringList>& pages, const QString& path,
     printer.setOutputFileName(path);
     printer.setDocName(document_name);
     return PaintPages(printer, pages) && QFileInfo::exists(path);
+}
+
+bool SavePagesAsPdf(const QList<QStringList>& pages, const std::string& path,
+                    const QString& document_name) {
+    StagedFile staged(path);
+    if (!PrintPagesToPdf(pages, ToQString(staged.temp_path()), document_name)) return false;
+    {
+        // Qt closes the file without syncing it.
+        auto written = DiskFiles().Open(staged.temp_path(), OpenMode::ReadWrite);
+        if (!written || !written->Sync()) return false;
+    }
+    return staged.Commit();
 }
 
 PrintResult QtTextPrinter::Print(const QList<QStringList>& pages, const QString& document_name) {

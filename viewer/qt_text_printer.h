@@ -2,6 +2,7 @@
 // The viewer's printout through Qt's print support.
 
 #include <string>
+#include <string_view>
 
 #include "viewer/text_printer.h"
 
@@ -21,9 +22,19 @@ class QtTextPrinter final : public TextPrinter {
     std::string pdf_folder_;
 };
 
+// The printed pages of a text (Windows-1252, CR LF line ends) as the printer
+// and the PDF file take them.
+QList<QStringList> PrintedPages(std::string_view text);
+
 // Writes the pages into a PDF file at `path`; false when that failed.
 bool PrintPagesToPdf(const QList<QStringList>& pages, const QString& path,
                      const QString& document_name);
+
+// The same as a whole-file write: the PDF is made under a temporary name
+// beside `path`, synced, and only then renamed onto it, so a failure leaves
+// any file that was there as it was.
+bool SavePagesAsPdf(const QList<QStringList>& pages, const std::string& path,
+                    const QString& document_name);
 
 // Paints the pages on a printer that is set up except for the page layout.
 bool PaintPages(QPrinter& printer, const QList<QStringList>& pages);

@@ -15,10 +15,11 @@
 #include <new>
 #include <optional>
 
+#include "ledger/output_guard.h"
 #include "platform/qt_services.h"
 #include "viewer/command_line.h"
 #include "viewer/display_text.h"
-#include "viewer/print_pages.h"
+#include "viewer/qt_text_printer.h"
 #include "viewer/search_dialog.h"
 #include "viewer/text_lines.h"
 #include "viewer/text_printer.h"
@@ -35,6 +36,7 @@ constexpr int kClientHeight = 320;
 
 const char* const kWaitText = "Öppnar fil, var god vänta....";
 const char* const kTextFilter = "Text (*.txt)|*.txt";
+const char* const kPdfFilter = "PDF (*.pdf)|*.pdf";
 
 const MessageBox kStartFailure{
     .title = "Felmeddelande",
@@ -128,6 +130,7 @@ void ViewerWindow::BuildMenus() {
     arkiv->setObjectName(QStringLiteral("mnu_arkiv"));
     QAction* open = AddItem(arkiv, "mnuOpen", QStringLiteral("&Öppna..."), QKeySequence("Ctrl+O"));
     save_ = AddItem(arkiv, "mnuSave", QStringLiteral("&Spara som..."), QKeySequence("Ctrl+S"));
+    save_pdf_ = AddItem(arkiv, "mnu_spara_pdf", QStringLiteral("Spara som &PDF..."));
     separator(arkiv, "mnu_blank1");
     print_ = AddItem(arkiv, "mnu_print", QStringLiteral("Skriv &ut..."), QKeySequence("Ctrl+P"));
     separator(arkiv, "mnu_blank2");
@@ -152,6 +155,7 @@ void ViewerWindow::BuildMenus() {
     connect(edit, &QMenu::aboutToShow, this, &ViewerWindow::OnRedigeraShown);
     connect(open, &QAction::triggered, this, &ViewerWindow::OnOpen);
     connect(save_, &QAction::triggered, this, &ViewerWindow::OnSaveAs);
+    connect(save_pdf_, &QAction::triggered, this, &ViewerWindow::OnSavePdf);
     connect(print_, &QAction::triggered, this, &ViewerWindow::OnPrint);
     connect(exit, &QAction::triggered, this, &QWidget::close);
     connect(cut_, &QAction::triggered, this, &ViewerWindow::OnCut);
@@ -238,6 +242,7 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
 void ViewerWindow::OnArkivShown() {
     const bool loaded = !current_file_.isEmpty();
     save_->setEnabled(loaded);
+    save_pdf_->setEnabled(loaded);
     print_->setEnabled(loaded);
 }
 
@@ -328,16 +333,8 @@ void ViewerWindow::OnPrint() {
     if (ready != Answer::Ok) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QList<QStringList> pages;
-    for (const PrintPage& page : PaginateForPrint(Cp1252TextFromDisplay(RawText()))) {
-        QStringList lines;
-        lines.reserve(static_cast<qsizetype>(page.size()));
-        for (const auto& line : page) lines << QString::fromStdU16String(DisplayFromCp1252(line));
-        pages << lines;
-    }
-    const QString name = current_file_.isEmpty() ? QStringLiteral("Textvy")
-                                                 : QFileInfo(current_file_).completeBaseName();
-    const PrintResult result = services_.printer.Print(pages, name);
+    const QList<QStringList> pages = PrintedPages(Cp1252TextFromDisplay(RawText()));
+    const PrintResult result = services_.printer.Print(pages, DocumentName());
     QApplication::restoreOverrideCursor();
 
     switch (result.kind) {
@@ -357,6 +354,49 @@ void ViewerWindow::OnPrint() {
                                       .icon = Icon::Warning,
                                       .buttons = Buttons::Ok});
             break;
+    }
+}
+
+QString ViewerWindow::DocumentName() const {
+    return current_file_.isEmpty() ? QStringLiteral("Textvy")
+                                   : QFileInfo(current_file_).completeBaseName();
+}
+
+void ViewerWindow::OnSavePdf() {
+    if (text_->document()->isEmpty()) {
+        services_.ui.ShowMessage({.title = "Meddelande",
+                                  .text = "Det finns inget att spara som PDF.",
+                                  .icon = Icon::Information,
+                                  .buttons = Buttons::Ok});
+        return;
+    }
+    const std::string proposed = FromQString(DocumentName()) + ".pdf";
+    FileDialogRequest request{
+        .kind = FileDialogRequest::Kind::Save,
+        .title = "Spara som PDF",
+        .proposed_path = InFolder(services_.documents_folder, proposed.c_str()),
+        .folder = services_.documents_folder,
+        .filter = kPdfFilter,
+        .filter_index = 1,
+        .confirm_overwrite = true};
+    std::optional<std::string> chosen = services_.ui.ChooseFile(request);
+    if (!chosen) return;
+    if (std::optional<std::string> refusal = OutputTargetRefusal(*chosen, {})) {
+        services_.ui.ShowMessage({.title = "Felmeddelande",
+                                  .text = *refusal,
+                                  .icon = Icon::Warning,
+                                  .buttons = Buttons::Ok});
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved =
+        SavePagesAsPdf(PrintedPages(Cp1252TextFromDisplay(RawText())), *chosen, DocumentName());
+    QApplication::restoreOverrideCursor();
+    if (!saved) {
+        services_.ui.ShowMessage({.title = "Felmeddelande",
+                                  .text = "PDF-filen " + *chosen + " kunde inte sparas.",
+                                  .icon = Icon::Warning,
+                                  .buttons = Buttons::Ok});
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Textvy's one window: a report text in a fixed-pitch font that the user can
-// edit, search, save under another name and print.
+// edit, search, save under another name, print and save as PDF.
 
 #include <QMainWindow>
 #include <QString>
@@ -66,7 +66,10 @@ class ViewerWindow final : public QMainWindow {
     void OnRedigeraShown();
     void OnOpen();
     void OnSaveAs();
+    void OnSavePdf();
     void OnPrint();
+    // The text file's name without its extension, naming the printout and the PDF.
+    QString DocumentName() const;
     void OnAbout();
     void OnCut();
     void OnCopy();
@@ -77,6 +80,7 @@ class ViewerWindow final : public QMainWindow {
     QPlainTextEdit* text_ = nullptr;
     SearchDialog* search_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* save_pdf_ = nullptr;
     QAction* print_ = nullptr;
     QAction* cut_ = nullptr;
     QAction* copy_ = nullptr;

@@ -3,10 +3,9 @@
 
 #include <QDir>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
+#include "poppler.h"
 #include "viewer/print_pages.h"
 #include "viewer/qt_text_printer.h"
 #include "viewer_rig.h"
@@ -19,31 +18,6 @@ const MessageBox kReadyQuestion{
     .text = "Skriver till standardskrivaren. Gör skrivaren klar för utskrift. Välj därefter OK.",
     .icon = Icon::None,
     .buttons = Buttons::OkCancel};
-
-// Output of a poppler tool, or nothing when it is not installed or failed.
-std::optional<QString> Poppler(const QString& tool, const QStringList& arguments) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int PdfPages(const QString& path) {
-    auto info = Poppler(QStringLiteral("pdfinfo"), {path});
-    if (!info) return -1;
-    for (const QString& line : info->split(u'\n')) {
-        if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
-    }
-    return -1;
-}
-
-QString PdfText(const QString& path, int page) {
-    return Poppler(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                    QString::number(page), QStringLiteral("-layout"), path, QStringLiteral("-")})
-        .value_or(QString());
-}
 
 // T lines "rad 1" to "rad T" with CR LF line ends, the last without one.
 std::string NumberedLines(int count) {
