@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Mivra");
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("se.mivra.Mivra"));
     mivra::InstallSwedishQtTexts();
 
     QStringList args = QApplication::arguments();

@@ -26,6 +26,8 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Textvy"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("se.mivra.Textvy"));
     mivra::InstallSwedishQtTexts();
 
     mivra::QtUserInterface ui;
