@@ -1,7 +1,7 @@
 # Installs the build into an empty prefix and checks the tree: every file in
 # its place under the usual layout, nothing else, the programs runnable from
 # there, and the desktop files saying what the desktop needs to know.
-# Variables: BUILD_DIR, PREFIX.
+# Variables: BUILD_DIR, PREFIX, SANITIZED.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -81,7 +81,12 @@ if(UPDATE_MIME)
   file(REMOVE_RECURSE "${PREFIX}/mime-check")
 endif()
 
-# The installed programs run from the prefix.
+# The installed programs run from the prefix. A sanitizer build's programs
+# are run by the tests of their own; here they would only report the desktop
+# libraries' leaks.
+if(SANITIZED)
+  return()
+endif()
 execute_process(COMMAND "${PREFIX}/bin/mivra-cli" --hjälp OUTPUT_VARIABLE help RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT help MATCHES "Kommandon:")
   fail("the installed mivra-cli --hjälp failed (${rc})")
