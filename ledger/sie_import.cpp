@@ -702,11 +702,52 @@ std::optional<std::string> ReadSieFileBytes(FileLayer& files, const std::string&
     return bytes;
 }
 
+namespace {
+
+// Whether each record in turn lies outside every block, following the
+// braces as the reader does: a voucher's block after #VER ends at its first
+// "}", any other block at its matching one. The reader takes its flag only
+// from outside the blocks, so the flag is set there.
+class TopLevel {
+  public:
+    bool operator()(const SieRecord& r) {
+        const std::string& l = r.label;
+        if (state_ == State::AfterVer) {
+            state_ = l == "{" ? State::InVer : State::Outside;
+            if (state_ == State::InVer) return false;
+        }
+        if (state_ == State::InOther) {
+            if (l == "{") ++depth_;
+            if (l == "}" && --depth_ == 0) state_ = State::Outside;
+            return false;
+        }
+        if (state_ == State::InVer) {
+            if (l == "}") state_ = State::Outside;
+            return false;
+        }
+        if (l == "{") {
+            state_ = State::InOther;
+            depth_ = 1;
+            return false;
+        }
+        if (l == "#VER") state_ = State::AfterVer;
+        return true;
+    }
+
+  private:
+    enum class State { Outside, AfterVer, InVer, InOther } state_ = State::Outside;
+    int depth_ = 0;
+};
+
+}  // namespace
+
 std::optional<std::string> MarkSieRead(std::string_view bytes) {
     std::size_t bom = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     std::vector<SieRecord> records = SplitSieRecords(bytes.substr(bom));
     bool after_sum = false;
+    TopLevel top_level;
     for (const SieRecord& r : records) {
+        if (!top_level(r)) continue;
         if (r.label == "#KSUMMA") after_sum = true;
         if (r.label != "#FLAGGA") continue;
         if (after_sum) return std::nullopt;

@@ -376,6 +376,10 @@ TEST(SieMarkRead, SetsTheFlagAndKeepsEverythingElse) {
         {"#FNAMN A\n", "#FLAGGA 1\n#FNAMN A\n"},
         {"\xEF\xBB\xBF#FLAGGA 0\n", "\xEF\xBB\xBF#FLAGGA 1\n"},
         {"#KSUMMA\r\n#FLAGGA 0\r\n#KSUMMA 1\r\n", std::nullopt},
+        // Inside a block the reader does not see the flag: one is added first.
+        {"#OKAND\n{\n#FLAGGA 0\n}\n", "#FLAGGA 1\n#OKAND\n{\n#FLAGGA 0\n}\n"},
+        {"#VER A 1 20250101\n{\n#FLAGGA 0\n}\n#FLAGGA 0\n",
+         "#VER A 1 20250101\n{\n#FLAGGA 0\n}\n#FLAGGA 1\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(MarkSieRead(c.before), c.after) << c.before;
 
