@@ -1,7 +1,9 @@
 #include "fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +62,17 @@ Scratch::Scratch() {
     std::error_code ec;
     fs::path base =
         fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    path_ = (base / ("mivra-fuzz-" + std::to_string(::getpid()))).string();
+    // A run that crashed or was ended at its time limit leaves its folder
+    // behind; those of processes that are gone are removed here.
+    constexpr std::string_view kPrefix = "mivra-fuzz-";
+    for (const auto& entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kPrefix)) continue;
+        const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+            fs::remove_all(entry.path(), ec);
+    }
+    path_ = (base / (std::string(kPrefix) + std::to_string(::getpid()))).string();
     fs::create_directories(path_);
 }
 
