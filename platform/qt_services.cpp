@@ -48,6 +48,10 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
             add("Ja", QMessageBox::YesRole, Answer::Yes);
             add("Nej", QMessageBox::NoRole, Answer::No);
             break;
+        case Buttons::YesNoDefaultNo:
+            add("Nej", QMessageBox::NoRole, Answer::No);
+            add("Ja", QMessageBox::YesRole, Answer::Yes);
+            break;
         case Buttons::YesNoCancel:
             add("Ja", QMessageBox::YesRole, Answer::Yes);
             add("Nej", QMessageBox::NoRole, Answer::No);
@@ -62,7 +66,8 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
     // Closed with Escape or the close box: the safe answer.
     switch (box.buttons) {
         case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
+        case Buttons::YesNo:
+        case Buttons::YesNoDefaultNo: return Answer::No;
         default: return Answer::Cancel;
     }
 }

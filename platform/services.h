@@ -11,7 +11,9 @@
 namespace mivra {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: "Ja" and "Nej" with "Nej" preselected, for a question whose
+// "Ja" is hard to undo.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // A modal message box. Texts are UTF-8; the windows turn them into QString.

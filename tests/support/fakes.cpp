@@ -14,6 +14,7 @@ Answer ScriptedUi::ShowMessage(const MessageBox& box) {
     switch (box.buttons) {
         case Buttons::YesNo:
         case Buttons::YesNoCancel: return Answer::Yes;
+        case Buttons::YesNoDefaultNo: return Answer::No;
         default: return Answer::Ok;
     }
 }

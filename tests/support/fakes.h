@@ -16,7 +16,8 @@ namespace mivra::test {
 class ScriptedUi final : public UserInterface {
 public:
     // Answers for the coming message boxes, in order; a box with no scripted
-    // answer gets Ok (or Yes for a question, to keep scripts short).
+    // answer gets Ok (or Yes for a question, to keep scripts short; No where
+    // the question preselects "Nej").
     void AnswerNext(Answer a) { answers_.push_back(a); }
     // The next file dialog returns this path; nothing means "cancelled".
     void ChooseNext(std::optional<std::string> path) { files_.push_back(std::move(path)); }
