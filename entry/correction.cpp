@@ -1,0 +1,84 @@
+#include "entry/correction.h"
+
+#include "ledger/open_ledger.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+
+namespace mivra {
+
+std::string CorrectionText(int voucher_no, std::string_view original_text) {
+    std::string text(kCorrectionPrefix);
+    text += std::to_string(voucher_no);
+    std::string_view rest = Trim(original_text);
+    if (!rest.empty() && text.size() + 1 < kVoucherTextWidth) {
+        text += ' ';
+        text += rest.substr(0, kVoucherTextWidth - text.size());
+    }
+    return text.substr(0, kVoucherTextWidth);
+}
+
+std::optional<int> CorrectedVoucherNo(std::string_view text) {
+    std::string folded = FoldCase(Trim(text));
+    if (!folded.starts_with(kCorrectionPrefix)) return std::nullopt;
+    std::size_t at = kCorrectionPrefix.size();
+    std::size_t end = at;
+    while (end < folded.size() && folded[end] >= '0' && folded[end] <= '9') ++end;
+    // "KORR VER 12" does not correct voucher 1, and a number is what follows.
+    if (end == at || end - at > 5 || (end < folded.size() && folded[end] != ' ')) {
+        return std::nullopt;
+    }
+    return std::stoi(folded.substr(at, end - at));
+}
+
+Outcome<std::optional<int>> FindCorrection(Ledger& ledger, int voucher_no) {
+    std::optional<int> found;
+    if (voucher_no >= ledger.voucher_count()) return found;
+    bool read = ledger.ForEachVoucher(voucher_no + 1, ledger.voucher_count(),
+                                      [&](int number, const VoucherRecord& voucher) {
+                                          if (CorrectedVoucherNo(voucher.text) == voucher_no) {
+                                              found = number;
+                                          }
+                                      });
+    if (!read) return LedgerReadWriteFailure();
+    return found;
+}
+
+std::int32_t DefaultCorrectionDate(const LedgerProperties& properties, CalendarDate today) {
+    auto date =
+        static_cast<std::int32_t>((today.year % 100) * 10000 + today.month * 100 + today.day);
+    if (date < properties.fiscal_start || date > properties.fiscal_end)
+        return properties.fiscal_end;
+    return date;
+}
+
+VoucherInput CorrectionInput(const ShownVoucher& original, std::string_view date) {
+    VoucherInput input;
+    input.date = std::string(date);
+    input.text = CorrectionText(original.number, original.record.text);
+    for (const ShownRow& row : original.rows) {
+        const auto i = static_cast<std::size_t>(row.row);
+        input.accounts[i] = AccountFieldText(row.account, row.name);
+        input.amounts[i] = FormatSignedAmount(-row.amount);
+    }
+    return input;
+}
+
+MessageBox AlreadyCorrectedQuestion(int voucher_no, int correction_no) {
+    return {"Korrigera",
+            "Verifikation " + std::to_string(voucher_no) +
+                " är redan korrigerad med verifikation " + std::to_string(correction_no) +
+                ". Korrigera igen?",
+            Icon::Question, Buttons::YesNoDefaultNo};
+}
+
+Outcome<PreparedCorrection> PrepareCorrection(Ledger& ledger, int voucher_no,
+                                              std::string_view date) {
+    auto original = ReadShownVoucher(ledger, voucher_no);
+    if (!original) return original.failure();
+    auto earlier = FindCorrection(ledger, voucher_no);
+    if (!earlier) return earlier.failure();
+    PreparedCorrection prepared{*original, CorrectionInput(*original, date), *earlier};
+    return prepared;
+}
+
+}  // namespace mivra
