@@ -37,7 +37,19 @@ constexpr const char* kUsage =
     "      Bokför årets resultat (kontona 3000-9999) på konto 8999 mot ett konto för\n"
     "      eget kapital (förslag: 2099, annars 2019, annars 2010), per räkenskapsårets\n"
     "      sista dag, så att nästa års ingående balanser går jämnt ut. Har resultatet\n"
-    "      redan bokförts vägras det utan --again.\n";
+    "      redan bokförts vägras det utan --again.\n"
+    "  visa BOK N\n"
+    "      Visar verifikation N med dess rader, kontonamn och belopp.\n"
+    "  sök BOK [--text T] [--account NNNN] [--from ÅÅMMDD] [--to ÅÅMMDD] [--amount BELOPP]\n"
+    "      Listar verifikationerna som passar: text var som helst i verifikationstexten\n"
+    "      (stora och små bokstäver lika), konto eller belopp på någon rad, datum från och\n"
+    "      med, till och med. Belopp med slutligt + eller - söker bara debet eller kredit.\n"
+    "      Slutkod 0: någon hittades, 1: ingen, 2: fel i argumenten eller filen.\n"
+    "  korrigera BOK N [--date ÅÅMMDD] [--force]\n"
+    "      Bokför en korrigeringsverifikation till verifikation N: samma rader med omvända\n"
+    "      tecken och texten \"KORR VER N\". Datum i dag om det ligger i räkenskapsåret,\n"
+    "      annars räkenskapsårets sista dag. En redan korrigerad verifikation korrigeras\n"
+    "      igen bara med --force. Skriver ut den nya verifikationens nummer.\n";
 
 }  // namespace
 
@@ -55,6 +67,9 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "sie-export") return RunSieExport(rest, io);
     if (command == "sie-import") return RunSieImport(rest, io);
     if (command == "bokslut") return RunBokslut(rest, io);
+    if (command == "visa") return RunVisa(rest, io);
+    if (command == "sök") return RunSok(rest, io);
+    if (command == "korrigera") return RunKorrigera(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

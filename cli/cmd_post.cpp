@@ -50,6 +50,14 @@ int Refuse(CliIo& io, const Failure& failure) {
 
 }  // namespace
 
+void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io) {
+    if (opened.torn_tail) io.err << TornTailNotice(*opened.torn_tail) << "\n";
+    if (!opened.repairs.empty()) {
+        io.err << "Saldon rättades för " << opened.repairs.size()
+               << " konton efter de bokförda verifikationerna.\n";
+    }
+}
+
 int RunPost(const CliArgs& args, CliIo& io) {
     auto parsed = ParsePostArgs(args, io.err);
     if (!parsed) return 2;
@@ -78,11 +86,7 @@ int RunPost(const CliArgs& args, CliIo& io) {
     // when it opens a ledger; then the voucher goes through the same posting.
     auto opened = OpenLedger(io.files, path);
     if (!opened) return Refuse(io, opened.failure());
-    if (opened->torn_tail) io.err << TornTailNotice(*opened->torn_tail) << "\n";
-    if (!opened->repairs.empty()) {
-        io.err << "Saldon rättades för " << opened->repairs.size()
-               << " konton efter de bokförda verifikationerna.\n";
-    }
+    PrintOpeningRepairs(*opened, io);
     auto posted = PostVoucher(opened->ledger, prepared->input);
     if (!posted) return Refuse(io, posted.failure());
     // A script reads the bare number; a person gets a sentence.

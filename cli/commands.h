@@ -5,10 +5,12 @@
 // written exactly as the report file holds them (Windows-1252), except on a
 // terminal, which gets them in UTF-8.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "ledger/open_ledger.h"
 #include "platform/file_layer.h"
 #include "platform/services.h"
 
@@ -32,6 +34,16 @@ int RunPost(const CliArgs& args, CliIo& io);
 int RunSieExport(const CliArgs& args, CliIo& io);
 int RunSieImport(const CliArgs& args, CliIo& io);
 int RunBokslut(const CliArgs& args, CliIo& io);
+int RunVisa(const CliArgs& args, CliIo& io);
+int RunSok(const CliArgs& args, CliIo& io);
+int RunKorrigera(const CliArgs& args, CliIo& io);
+
+// Shared by the commands: a voucher number as a whole word; a ledger opened
+// read-only (nothing, with the reason on err, when it cannot be); the
+// notices of a writable opening that repaired the file.
+std::optional<int> ParseVoucherNo(const std::string& word);
+std::optional<Ledger> OpenForReading(const std::string& path, CliIo& io);
+void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);

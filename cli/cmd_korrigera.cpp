@@ -1,0 +1,112 @@
+// mivra-cli korrigera: posts the correction voucher of a posted voucher, the
+// same rows with opposite signs, through the same posting as the window.
+
+#include <ctime>
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "entry/correction.h"
+#include "entry/posting.h"
+#include "ledger/open_ledger.h"
+#include "text/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kKorrigeraUsage =
+    "Användning: mivra-cli korrigera BOK N [--date ÅÅMMDD] [--force]\n";
+
+struct KorrigeraArgs {
+    std::string path;
+    int voucher_no = 0;
+    std::optional<std::string> date;
+    bool force = false;
+};
+
+std::optional<KorrigeraArgs> ParseKorrigeraArgs(const CliArgs& args, std::ostream& err) {
+    KorrigeraArgs parsed;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--date" && i + 1 < args.size()) {
+            parsed.date = args[++i];
+        } else if (args[i] == "--force") {
+            parsed.force = true;
+        } else if (!args[i].starts_with("--")) {
+            words.push_back(args[i]);
+        } else {
+            err << "Okänt eller ofullständigt argument: " << args[i] << "\n" << kKorrigeraUsage;
+            return std::nullopt;
+        }
+    }
+    std::optional<int> number;
+    if (words.size() == 2) number = ParseVoucherNo(words[1]);
+    if (!number) {
+        err << kKorrigeraUsage;
+        return std::nullopt;
+    }
+    parsed.path = words[0];
+    parsed.voucher_no = *number;
+    return parsed;
+}
+
+CalendarDate Today() {
+    std::time_t now = std::time(nullptr);
+    if (std::tm* local = std::localtime(&now)) {
+        return {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    }
+    return {};
+}
+
+int Refuse(CliIo& io, const Failure& failure) {
+    io.err << failure.message.text << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunKorrigera(const CliArgs& args, CliIo& io) {
+    auto parsed = ParseKorrigeraArgs(args, io.err);
+    if (!parsed) return 2;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(parsed->path, ec)) {
+        io.err << "Bokföringsboken finns inte: " << parsed->path << "\n";
+        return 1;
+    }
+
+    // Checked on a read-only opening first, so a refusal leaves the file as it was.
+    auto looked_at = OpenLedger(io.files, parsed->path, {.read_only = true});
+    if (!looked_at) return Refuse(io, looked_at.failure());
+    Ledger& preview = looked_at->ledger;
+    std::string date =
+        parsed->date.value_or(FormatLedgerDate(DefaultCorrectionDate(preview.properties, Today())));
+    auto prepared = PrepareCorrection(preview, parsed->voucher_no, date);
+    if (!prepared) return Refuse(io, prepared.failure());
+    if (prepared->earlier && !parsed->force) {
+        io.err << "Verifikation " << parsed->voucher_no << " är redan korrigerad med verifikation "
+               << *prepared->earlier << ". Ange --force för att korrigera den igen.\n";
+        return 1;
+    }
+    if (preview.voucher_count() >= kMaxVouchers)
+        return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
+    auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
+    if (!checked) return Refuse(io, checked.failure());
+    preview.Close();
+
+    auto opened = OpenLedger(io.files, parsed->path);
+    if (!opened) return Refuse(io, opened.failure());
+    PrintOpeningRepairs(*opened, io);
+    auto correction = PrepareCorrection(opened->ledger, parsed->voucher_no, date);
+    if (!correction) return Refuse(io, correction.failure());
+    auto posted = PostVoucher(opened->ledger, correction->input);
+    if (!posted) return Refuse(io, posted.failure());
+    // A script reads the bare number; a person gets a sentence, as from post.
+    if (io.out_is_terminal) {
+        io.out << "Verifikation " << posted->voucher_no << " bokförd. Den korrigerar verifikation "
+               << parsed->voucher_no << ".\n";
+    } else {
+        io.out << posted->voucher_no << "\n";
+    }
+    return 0;
+}
+
+}  // namespace mivra

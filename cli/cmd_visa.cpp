@@ -1,0 +1,59 @@
+// mivra-cli visa: one posted voucher in full, as UTF-8 text for the terminal.
+// The ledger is opened read-only and never written.
+
+#include <charconv>
+#include <filesystem>
+#include <optional>
+
+#include "cli/commands.h"
+#include "entry/voucher_search.h"
+#include "ledger/open_ledger.h"
+#include "text/cp1252.h"
+
+namespace mivra {
+namespace {
+
+constexpr const char* kVisaUsage = "Användning: mivra-cli visa BOK N\n";
+
+}  // namespace
+
+std::optional<int> ParseVoucherNo(const std::string& word) {
+    int number = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), number);
+    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return number;
+}
+
+std::optional<Ledger> OpenForReading(const std::string& path, CliIo& io) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        io.err << "Bokföringsboken finns inte: " << path << "\n";
+        return std::nullopt;
+    }
+    auto opened = OpenLedger(io.files, path, {.read_only = true});
+    if (!opened) {
+        io.err << opened.failure().message.text << "\n";
+        return std::nullopt;
+    }
+    return std::move(opened->ledger);
+}
+
+int RunVisa(const CliArgs& args, CliIo& io) {
+    std::optional<int> number;
+    if (args.size() == 2) number = ParseVoucherNo(args[1]);
+    if (!number) {
+        io.err << kVisaUsage;
+        return 2;
+    }
+    auto ledger = OpenForReading(args[0], io);
+    if (!ledger) return 1;
+    auto shown = ReadShownVoucher(*ledger, *number);
+    if (!shown) {
+        io.err << shown.failure().message.text << "\n";
+        return 1;
+    }
+    io.out << Utf8FromCp1252(ShownVoucherText(*shown));
+    return 0;
+}
+
+}  // namespace mivra
