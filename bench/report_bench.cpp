@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "entry/voucher_search.h"
 #include "ledger/create_ledger.h"
 #include "ledger/open_ledger.h"
 #include "reports/balance_report.h"
@@ -196,6 +197,38 @@ void BM_SruReport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SruReport)->Unit(benchmark::kMicrosecond);
+
+// The filter of the "Verifikationer" window and mivra-cli sök: one pass over
+// every voucher, whatever the fields ask for.
+void BM_VoucherFilter(benchmark::State& state, FilterFields fields) {
+    Ledger ledger = OpenForReports(state);
+    auto filter = ParseFilter(fields);
+    if (!filter) state.SkipWithError("filter refused");
+    for (auto _ : state) {
+        auto found = FindVouchers(ledger, *filter);
+        if (!found) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(found);
+        state.counters["found"] = static_cast<double>(found->size());
+    }
+}
+BENCHMARK_CAPTURE(BM_VoucherFilter, Text, FilterFields{.text = "verifikation 327"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VoucherFilter, Account, FilterFields{.account = "1137"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VoucherFilter, DatesAndAmount,
+                  FilterFields{.from = "150301", .to = "150331", .amount = "5000,00"})
+    ->Unit(benchmark::kMillisecond);
+
+// What opening the list costs: the last screenful of a fresh list of every voucher.
+void BM_VoucherListScreen(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    for (auto _ : state) {
+        VoucherPager pager(ledger);
+        for (int i = pager.size() - 40; i < pager.size(); ++i)
+            benchmark::DoNotOptimize(pager.At(i));
+    }
+}
+BENCHMARK(BM_VoucherListScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mivra

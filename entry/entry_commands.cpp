@@ -5,6 +5,7 @@
 #include "entry/entry_tools.h"
 #include "entry/guide.h"
 #include "entry/quick_posting_commands.h"
+#include "entry/voucher_window.h"
 #include "entry/year_result_dialog.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
@@ -34,6 +35,7 @@ void SwitchTool(MainWindow& window, EntryTool tool) {
 
 void InstallEntryCommands(MainWindow& window) {
     new EntryPanel(window);
+    InstallVoucherCommands(window);
     InstallQuickPostingCommands(window);
     InstallYearResultCommand(window);
 

@@ -61,6 +61,21 @@ void RunQuickPosting(MainWindow& window, QAction* item, char letter) {
 
 }  // namespace
 
+bool PutVoucherInEntry(MainWindow& window, const VoucherRecord& voucher) {
+    EntryPanel* panel = EntryPanel::Of(window);
+    Ledger* ledger = window.ledger();
+    if (!panel || !ledger) return false;
+    PanelForm form(*panel);
+    if (FormIsFilled(form) && window.Ask(ReplaceFilledFieldsQuestion()) != Answer::Yes)
+        return false;
+    panel->ClearVoucherRows();
+    window.activateWindow();
+    // Every row names its account, whatever the Kontonamn tool says: a
+    // posted voucher's accounts all have names, and Bokför wants them.
+    FillForm(voucher, form, ledger->accounts, true);
+    return true;
+}
+
 void InstallQuickPostingCommands(MainWindow& window) {
     QMenu* dagbok = window.menu("mnu_dagbok");
     if (!dagbok->actions().isEmpty()) dagbok->addSeparator();

@@ -3,10 +3,17 @@
 // Dagbok with the items A-J and their shortcuts Ctrl+A ... Ctrl+J (the entry
 // fields leave those keys to the window).
 
+#include "ledger/records.h"
+
 namespace mivra {
 
 class MainWindow;
 
 void InstallQuickPostingCommands(MainWindow& window);
+
+// Puts a posted voucher's text and rows into the entry fields as a new
+// voucher (the date stays), asking first when the fields hold one being
+// typed. False when the user kept what was there.
+bool PutVoucherInEntry(MainWindow& window, const VoucherRecord& voucher);
 
 }  // namespace mivra

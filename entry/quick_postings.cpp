@@ -60,12 +60,20 @@ bool RecallIntoForm(char letter, QuickPostingForm& form, Ledger& ledger, UserInt
         ui.ShowMessage(QuickPostingReadFailed());
         return false;
     }
+    FillForm(q, form, ledger.accounts, kontonamn);
+    return true;
+}
+
+}  // namespace
+
+void FillForm(const VoucherRecord& q, QuickPostingForm& form, const AccountTable& accounts,
+              bool kontonamn) {
     form.SetText(Trim(q.text));
     for (int row = 0; row < kVoucherRows; ++row) {
         const auto i = static_cast<std::size_t>(row);
         form.SetAccount(row, std::to_string(q.account[i]));
         if (kontonamn && AccountTable::IsAccount(q.account[i])) {
-            form.SetAccount(row, RecalledAccountText(q.account[i], ledger.accounts, kontonamn));
+            form.SetAccount(row, RecalledAccountText(q.account[i], accounts, kontonamn));
         }
         form.SetAmount(row, FormatSignedAmount(q.amount[i], kEntryPicture));
         if (form.Account(row) == kEmptyAccountText) form.SetAccount(row, "");
@@ -74,7 +82,7 @@ bool RecallIntoForm(char letter, QuickPostingForm& form, Ledger& ledger, UserInt
     form.TextFieldLeft();
     if (form.Text().empty()) {
         form.Focus({FieldKind::Text});
-        return true;
+        return;
     }
 
     // Walk the rows as the user would tab through them, up to the first
@@ -94,14 +102,17 @@ bool RecallIntoForm(char letter, QuickPostingForm& form, Ledger& ledger, UserInt
         }
     }
     if (sum == 0.0) form.Focus({FieldKind::PostButton});
-    return true;
 }
-
-}  // namespace
 
 MessageBox SaveQuickPostingQuestion() {
     return {"Snabbkontering", "Ska ifyllda fält sparas som snabbkontering?", Icon::Question,
             Buttons::YesNo};
+}
+
+MessageBox ReplaceFilledFieldsQuestion() {
+    return {"Inmatning",
+            "Inmatningsfälten innehåller en verifikation som inte är bokförd. Ska den ersättas?",
+            Icon::Question, Buttons::YesNoDefaultNo};
 }
 
 MessageBox QuickPostingReadFailed() {

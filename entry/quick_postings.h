@@ -41,6 +41,9 @@ MessageBox SaveQuickPostingQuestion();
 MessageBox QuickPostingReadFailed();
 MessageBox QuickPostingWriteFailed();
 
+// Asked before a posted voucher replaces fields that hold a voucher being typed.
+MessageBox ReplaceFilledFieldsQuestion();
+
 // Whether the text or any account or amount field holds anything; the date
 // does not count.
 bool FormIsFilled(const QuickPostingForm& form);
@@ -54,6 +57,14 @@ QuickPosting BuildQuickPosting(const VoucherInput& fields);
 // Kontonamn tool on and an account of 1000-9999, the number, a blank and the
 // stored name ("1920 BANK", "1920 " for an account without a name).
 std::string RecalledAccountText(int account, const AccountTable& accounts, bool kontonamn);
+
+// Fills the fields from a template or a posted voucher (its date unused) as
+// if it had been typed: the text, each row's account (see RecalledAccountText)
+// and amount, then the rows walked through as the user would tab through
+// them, leaving the focus on the first field that still wants typing, or on
+// Bokför when the voucher balances.
+void FillForm(const VoucherRecord& voucher, QuickPostingForm& form, const AccountTable& accounts,
+              bool kontonamn);
 
 // Saves the filled fields as the letter's template (after the question) or
 // fills the empty fields from it. True when the letter's menu caption should

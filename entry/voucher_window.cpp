@@ -1,0 +1,409 @@
+#include "entry/voucher_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "entry/correction.h"
+#include "entry/field_look.h"
+#include "entry/posting.h"
+#include "entry/quick_posting_commands.h"
+#include "platform/busy_pointer.h"
+#include "platform/qt_services.h"
+#include "shell/main_window.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+
+namespace mivra {
+namespace {
+
+QString Show(std::string_view cp1252) { return ToQString(Utf8FromCp1252(cp1252)); }
+std::string Bytes(const QLineEdit* edit) { return Cp1252FromUtf8Lossy(FromQString(edit->text())); }
+
+bool IsEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* object_name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(object_name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* object_name, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(object_name);
+    return label;
+}
+
+QString CountText(int count) {
+    return count == 1 ? QStringLiteral("1 verifikation")
+                      : QStringLiteral("%1 verifikationer").arg(count);
+}
+
+// After a voucher is posted outside the entry panel, the window moves on to
+// the next number as Bokför does.
+void ShowPosted(MainWindow& window) {
+    if (Ledger* ledger = window.ledger()) {
+        window.voucher_label()->setText(QString::number(ledger->next_voucher_no));
+    }
+    if (QAction* recent = window.action("Verifikationslista_senaste")) recent->setEnabled(true);
+}
+
+}  // namespace
+
+void VoucherListModel::SetPager(std::unique_ptr<VoucherPager> pager) {
+    beginResetModel();
+    pager_ = std::move(pager);
+    endResetModel();
+}
+
+int VoucherListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !pager_ ? 0 : pager_->size();
+}
+
+int VoucherListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant VoucherListModel::data(const QModelIndex& index, int role) const {
+    if (!pager_ || !index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole) {
+        bool right = index.column() == Number || index.column() == Debit;
+        return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role != Qt::DisplayRole) return {};
+    const VoucherSummary* line = pager_->At(index.row());
+    if (!line) return QStringLiteral("?");
+    switch (index.column()) {
+        case Number:
+            return line->number;
+        case Date:
+            return Show(FormatLedgerDate(line->date));
+        case Text:
+            return Show(line->text);
+        case Debit:
+            return Show(FormatMagnitude(line->debit));
+        case Accounts:
+            return Show(AccountsText(line->accounts));
+        default:
+            return {};
+    }
+}
+
+QVariant VoucherListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    switch (section) {
+        case Number:
+            return QStringLiteral("Nr");
+        case Date:
+            return QStringLiteral("Datum");
+        case Text:
+            return QStringLiteral("Text");
+        case Debit:
+            return QStringLiteral("Debet");
+        case Accounts:
+            return QStringLiteral("Konton");
+        default:
+            return {};
+    }
+}
+
+VoucherFinder::VoucherFinder(MainWindow& window)
+    : QDialog(&window, Qt::Window | Qt::WindowCloseButtonHint), window_(window) {
+    setObjectName("frmVerifikationer");
+    setWindowTitle(QStringLiteral("Verifikationer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    resize(Twips(9600), Twips(7200));
+
+    text_ = AddField("txtText", QStringLiteral("Text:"), static_cast<int>(kVoucherTextWidth));
+    account_ = AddField("txtKonto", QStringLiteral("Konto:"), 18);
+    from_ = AddField("txtFranDatum", QString::fromUtf8("Från datum:"), 6);
+    to_ = AddField("txtTillDatum", QStringLiteral("Till datum:"), 6);
+    amount_ = AddField("txtBelopp", QStringLiteral("Belopp:"), 14);
+    auto* search = AddButton(this, "cmdSok", QString::fromUtf8("Sök"));
+    search->setGeometry(Twips(7800), Twips(120), Twips(1560), Twips(375));
+    connect(search, &QPushButton::clicked, this, [this] { Search(); });
+    auto* all = AddButton(this, "cmdAlla", QStringLiteral("Visa alla"));
+    all->setGeometry(Twips(7800), Twips(600), Twips(1560), Twips(375));
+    connect(all, &QPushButton::clicked, this, [this] { ShowAll(); });
+
+    model_ = new VoucherListModel(this);
+    table_ = new QTableView(this);
+    table_->setObjectName("tblVerifikationer");
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    // Fixed row heights and column widths: nothing needs every row measured.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(VoucherListModel::Number, Twips(800));
+    table_->setColumnWidth(VoucherListModel::Date, Twips(900));
+    table_->setColumnWidth(VoucherListModel::Text, Twips(2900));
+    table_->setColumnWidth(VoucherListModel::Debit, Twips(1500));
+    table_->setGeometry(Twips(240), Twips(1800), Twips(9120), Twips(4560));
+    table_->installEventFilter(this);
+    connect(table_, &QTableView::doubleClicked, this, [this] { ShowCurrent(); });
+
+    count_ = AddLabel(this, "lblAntal");
+    count_->setGeometry(Twips(240), Twips(6480), Twips(3000), Twips(375));
+    auto* show = AddButton(this, "cmdVisa", QStringLiteral("Visa"));
+    show->setGeometry(Twips(6240), Twips(6480), Twips(1440), Twips(375));
+    connect(show, &QPushButton::clicked, this, [this] { ShowCurrent(); });
+    auto* close_button = AddButton(this, "cmdStang", QString::fromUtf8("Stäng"));
+    close_button->setGeometry(Twips(7920), Twips(6480), Twips(1440), Twips(375));
+    connect(close_button, &QPushButton::clicked, this, [this] { close(); });
+
+    connect(&window, &MainWindow::ledgerOpened, this, [this] { close(); });
+    ShowAll();
+}
+
+QLineEdit* VoucherFinder::AddField(const char* object_name, const QString& caption,
+                                   int max_length) {
+    // Text and account in the left column, the dates and the amount in the right.
+    const int index = static_cast<int>(findChildren<QLineEdit*>().size());
+    const int column = index < 2 ? 0 : 1;
+    const int row = index < 2 ? index : index - 2;
+    const int x = Twips(240) + column * Twips(3780);
+    const int y = Twips(120) + row * Twips(480);
+    auto* label = new QLabel(caption, this);
+    label->setGeometry(x, y, Twips(1080), Twips(375));
+    auto* field = new QLineEdit(this);
+    field->setObjectName(object_name);
+    field->setFont(FieldFont());
+    field->setMaxLength(max_length);
+    field->setValidator(NewCp1252Validator(field));
+    field->setGeometry(x + Twips(1080), y, Twips(2580), Twips(375));
+    field->installEventFilter(this);
+    label->setBuddy(field);
+    return field;
+}
+
+bool VoucherFinder::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnter(event)) {
+        if (watched == table_) {
+            ShowCurrent();
+        } else {
+            Search();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool VoucherFinder::event(QEvent* event) {
+    // A voucher posted while the list was in the background joins it on return.
+    if (event->type() == QEvent::WindowActivate) {
+        if (Ledger* ledger = window_.ledger(); ledger && ledger->voucher_count() != listed_count_) {
+            Search();
+        }
+    }
+    return QDialog::event(event);
+}
+
+void VoucherFinder::Search() {
+    Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    FilterFields fields{Bytes(text_), Bytes(account_), Bytes(from_), Bytes(to_), Bytes(amount_)};
+    auto filter = ParseFilter(fields);
+    if (!filter) {
+        window_.HandleFailure(filter.failure());
+        return;
+    }
+    if (filter->Empty()) {
+        List(std::make_unique<VoucherPager>(*ledger));
+        return;
+    }
+    std::optional<Outcome<std::vector<int>>> found;
+    {
+        BusyPointer busy;
+        found.emplace(FindVouchers(*ledger, *filter));
+    }
+    if (!*found) {
+        window_.HandleFailure(found->failure());
+        return;
+    }
+    List(std::make_unique<VoucherPager>(*ledger, std::move(found->value())));
+}
+
+void VoucherFinder::ShowAll() {
+    for (QLineEdit* field : {text_, account_, from_, to_, amount_}) field->clear();
+    Search();
+}
+
+void VoucherFinder::List(std::unique_ptr<VoucherPager> pager) {
+    listed_count_ = window_.ledger() ? window_.ledger()->voucher_count() : -1;
+    int count = pager->size();
+    model_->SetPager(std::move(pager));
+    count_->setText(CountText(count));
+    if (count > 0) {
+        // Newest last, and the newest where the eye lands.
+        table_->selectRow(count - 1);
+        table_->scrollToBottom();
+    }
+}
+
+void VoucherFinder::ShowCurrent() {
+    QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) return;
+    ShowVoucher(window_, model_->VoucherNo(current.row()), this);
+}
+
+VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint),
+      window_(window),
+      voucher_(std::move(voucher)) {
+    setObjectName("frmVerifikation");
+    setWindowTitle(QStringLiteral("Verifikation %1").arg(voucher_.number));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(Twips(7200), Twips(6000));
+
+    const VoucherRecord& record = voucher_.record;
+    AddLabel(this, "lblNummer", QStringLiteral("Verifikation %1").arg(voucher_.number))
+        ->setGeometry(Twips(240), Twips(120), Twips(3000), Twips(300));
+    AddLabel(this, "lblDatum", QStringLiteral("Datum: ") + Show(FormatLedgerDate(record.date)))
+        ->setGeometry(Twips(3600), Twips(120), Twips(3000), Twips(300));
+    AddLabel(this, "lblText", QStringLiteral("Text: ") + Show(TrimRight(record.text)))
+        ->setGeometry(Twips(240), Twips(480), Twips(6600), Twips(300));
+
+    auto* rows = new QTableWidget(static_cast<int>(voucher_.rows.size()), 3, this);
+    rows->setObjectName("tblRader");
+    rows->setHorizontalHeaderLabels(
+        {QStringLiteral("Konto"), QStringLiteral("Namn"), QStringLiteral("Belopp")});
+    rows->verticalHeader()->hide();
+    rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rows->setFont(FieldFont());
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const ShownRow& row = voucher_.rows[static_cast<std::size_t>(i)];
+        rows->setItem(i, 0, new QTableWidgetItem(QString::number(row.account)));
+        rows->setItem(i, 1, new QTableWidgetItem(Show(row.name)));
+        auto* amount = new QTableWidgetItem(Show(FormatSignedAmount(row.amount)));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        rows->setItem(i, 2, amount);
+    }
+    rows->setColumnWidth(0, Twips(900));
+    rows->setColumnWidth(1, Twips(2700));
+    rows->horizontalHeader()->setStretchLastSection(true);
+    rows->setGeometry(Twips(240), Twips(840), Twips(6720), Twips(3000));
+
+    AddLabel(this, "lblDebet",
+             QStringLiteral("Summa debet: ") + Show(FormatDecimal(voucher_.debit)))
+        ->setGeometry(Twips(240), Twips(3960), Twips(3200), Twips(300));
+    AddLabel(this, "lblKredit",
+             QStringLiteral("Summa kredit: ") + Show(FormatDecimal(voucher_.credit)))
+        ->setGeometry(Twips(3600), Twips(3960), Twips(3200), Twips(300));
+
+    auto* date_label = new QLabel(QStringLiteral("Korrigeringsdatum:"), this);
+    date_label->setGeometry(Twips(240), Twips(4560), Twips(1800), Twips(375));
+    date_ = new QLineEdit(this);
+    date_->setObjectName("txtKorrDatum");
+    date_->setFont(FieldFont());
+    date_->setMaxLength(6);
+    date_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), date_));
+    if (const Ledger* ledger = window.ledger()) {
+        date_->setText(Show(FormatLedgerDate(
+            DefaultCorrectionDate(ledger->properties, window.services().clock.Today()))));
+    }
+    date_->setGeometry(Twips(2040), Twips(4560), Twips(1000), Twips(375));
+    date_label->setBuddy(date_);
+
+    auto* correct = AddButton(this, "cmdKorrigera", QStringLiteral("Korrigera"));
+    correct->setGeometry(Twips(3240), Twips(4560), Twips(1440), Twips(375));
+    connect(correct, &QPushButton::clicked, this, [this] { Correct(); });
+    auto* copy = AddButton(this, "cmdKopiera", QStringLiteral("Kopiera till inmatning"));
+    copy->setGeometry(Twips(240), Twips(5280), Twips(2400), Twips(375));
+    connect(copy, &QPushButton::clicked, this, [this] { CopyToEntry(); });
+    auto* close_button = AddButton(this, "cmdStang", QString::fromUtf8("Stäng"));
+    close_button->setGeometry(Twips(5520), Twips(5280), Twips(1440), Twips(375));
+    connect(close_button, &QPushButton::clicked, this, [this] { close(); });
+    close_button->setDefault(true);
+
+    connect(&window, &MainWindow::ledgerOpened, this, [this] { close(); });
+}
+
+void VoucherViewWindow::Correct() {
+    Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    auto prepared = PrepareCorrection(*ledger, voucher_.number, Bytes(date_));
+    if (!prepared) {
+        window_.HandleFailure(prepared.failure());
+        return;
+    }
+    if (prepared->earlier &&
+        window_.Ask(AlreadyCorrectedQuestion(voucher_.number, *prepared->earlier)) != Answer::Yes) {
+        return;
+    }
+    auto correction = PostVoucher(*ledger, prepared->input);
+    if (!correction) {
+        window_.HandleFailure(correction.failure());
+        return;
+    }
+    ShowPosted(window_);
+    emit posted();
+    MessageBox offer{"Korrigera",
+                     "Verifikation " + std::to_string(correction->voucher_no) +
+                         " har bokförts och korrigerar verifikation " +
+                         std::to_string(voucher_.number) +
+                         ". Ska den ursprungliga verifikationens rader föras in i inmatningen, så "
+                         "att den rätta verifikationen kan skrivas utifrån dem?",
+                     Icon::Question, Buttons::YesNo};
+    if (window_.Ask(offer) == Answer::Yes && PutVoucherInEntry(window_, voucher_.record)) close();
+}
+
+void VoucherViewWindow::CopyToEntry() {
+    if (PutVoucherInEntry(window_, voucher_.record)) close();
+}
+
+VoucherFinder* ShowVoucherFinder(MainWindow& window) {
+    auto* finder = window.findChild<VoucherFinder*>(QStringLiteral("frmVerifikationer"));
+    if (!finder) finder = new VoucherFinder(window);
+    finder->show();
+    finder->raise();
+    finder->activateWindow();
+    return finder;
+}
+
+VoucherViewWindow* ShowVoucher(MainWindow& window, int number, QWidget* parent) {
+    Ledger* ledger = window.ledger();
+    if (!ledger) return nullptr;
+    auto shown = ReadShownVoucher(*ledger, number);
+    if (!shown) {
+        window.HandleFailure(shown.failure());
+        return nullptr;
+    }
+    auto* view = new VoucherViewWindow(window, std::move(*shown), parent);
+    // The list it was opened from shows the correction at once.
+    if (auto* finder = qobject_cast<VoucherFinder*>(parent)) {
+        QObject::connect(view, &VoucherViewWindow::posted, finder, [finder] { finder->Search(); });
+    }
+    view->show();
+    view->raise();
+    view->activateWindow();
+    return view;
+}
+
+void InstallVoucherCommands(MainWindow& window) {
+    QAction* item = window.AddAction(window.menu("mnu_dagbok"), "mnu_verifikationer",
+                                     QStringLiteral("Verifikationer..."));
+    MainWindow* w = &window;
+    QObject::connect(item, &QAction::triggered, w, [w] { ShowVoucherFinder(*w); });
+}
+
+}  // namespace mivra

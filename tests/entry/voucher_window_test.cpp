@@ -1,0 +1,253 @@
+// The "Verifikationer..." window and the voucher window, driven by object
+// names on a small ledger; the correction checked on the file and against
+// mivra-cli korrigera.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "entry/correction.h"
+#include "entry/entry_panel.h"
+#include "entry/quick_postings.h"
+#include "entry/voucher_window.h"
+#include "ledger/open_ledger.h"
+#include "support/cli_run.h"
+#include "support/window_harness.h"
+#include "text/text_conventions.h"
+
+using namespace mivra;
+
+namespace {
+
+struct Rig : test::WindowHarness {
+    Rig() {
+        raw.SetAccount(1930, "BANK", 5000, 3830);
+        raw.SetAccount(5010, "LOKALHYRA", 0, 920);
+        raw.SetAccount(2640,
+                       "ING\xC5"
+                       "ENDE MOMS",
+                       0, 250);
+        raw.AddVoucher(
+            {150302, "HYRA MARS", {{5010, 1000}, {2640, 250}, {1930, -1250}}, {0, 1, 3}});
+        raw.AddVoucher({150310, "\xC5TERBETALNING", {{1930, 80}, {5010, -80}}, {}});
+        raw.AddVoucher({150312, "HYRA FEL", {{5010, 10}, {1930, -10}}, {}});
+        raw.SetAccount(1930, "BANK", 5000, 3820);
+        raw.SetAccount(5010, "LOKALHYRA", 0, 930);
+    }
+    [[nodiscard]] bool Start() {
+        if (!Open(raw)) return false;
+        window->show();
+        if (!QTest::qWaitForWindowActive(window.get())) return false;
+        panel = EntryPanel::Of(*window);
+        return panel != nullptr;
+    }
+    VoucherFinder* Finder() {
+        window->action("mnu_verifikationer")->trigger();
+        finder = window->findChild<VoucherFinder*>("frmVerifikationer");
+        return finder;
+    }
+    template <class T>
+    T* In(QWidget* parent, const char* name) {
+        return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QTableView* List() { return In<QTableView>(finder, "tblVerifikationer"); }
+    QString Cell(int row, int column) {
+        return List()->model()->index(row, column).data().toString();
+    }
+    VoucherViewWindow* View() { return window->findChild<VoucherViewWindow*>("frmVerifikation"); }
+    void Click(QWidget* parent, const char* name) {
+        QTest::mouseClick(In<QPushButton>(parent, name), Qt::LeftButton);
+    }
+
+    test::RawLedger raw;
+    EntryPanel* panel = nullptr;
+    VoucherFinder* finder = nullptr;
+};
+
+}  // namespace
+
+class VoucherWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void listsEveryVoucherNewestLastAndFilters() {
+        Rig r;
+        QVERIFY(r.Start());
+        QMenu* dagbok = r.window->menu("mnu_dagbok");
+        QAction* item = r.window->action("mnu_verifikationer");
+        QVERIFY(dagbok->actions().contains(item));
+        QCOMPARE(item->text(), QStringLiteral("Verifikationer..."));
+
+        QVERIFY(r.Finder());
+        QCOMPARE(r.List()->model()->rowCount(), 3);
+        QCOMPARE(r.List()->currentIndex().row(), 2);
+        QCOMPARE(r.In<QLabel>(r.finder, "lblAntal")->text(), QStringLiteral("3 verifikationer"));
+        const QStringList first = {"1", "150302", "HYRA MARS", "1250,00", "5010 2640 1930"};
+        for (int column = 0; column < first.size(); ++column)
+            QCOMPARE(r.Cell(0, column), first[column]);
+        QCOMPARE(r.Cell(1, 2), QString::fromUtf8("ÅTERBETALNING"));
+
+        // Typed filter, Enter runs it.
+        QLineEdit* text = r.In<QLineEdit>(r.finder, "txtText");
+        text->setFocus();
+        QTest::keyClicks(text, QString::fromUtf8("åter"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(r.List()->model()->rowCount(), 1);
+        QCOMPARE(r.Cell(0, 0), QStringLiteral("2"));
+        QCOMPARE(r.In<QLabel>(r.finder, "lblAntal")->text(), QStringLiteral("1 verifikation"));
+
+        text->clear();
+        r.In<QLineEdit>(r.finder, "txtKonto")->setText("1930");
+        r.In<QLineEdit>(r.finder, "txtBelopp")->setText("10-");
+        r.Click(r.finder, "cmdSok");
+        QCOMPARE(r.List()->model()->rowCount(), 1);
+        QCOMPARE(r.Cell(0, 0), QStringLiteral("3"));
+
+        // A wrong field says which, and the list stays.
+        r.In<QLineEdit>(r.finder, "txtFranDatum")->setText("150230");
+        r.Click(r.finder, "cmdSok");
+        QCOMPARE(r.ui.shown.back().text,
+                 std::string("Från-datum felaktigt angivet! Skriv datum som ÅÅMMDD."));
+        QCOMPARE(r.List()->model()->rowCount(), 1);
+
+        r.Click(r.finder, "cmdAlla");
+        QCOMPARE(r.List()->model()->rowCount(), 3);
+        QVERIFY(r.In<QLineEdit>(r.finder, "txtFranDatum")->text().isEmpty());
+        QVERIFY(r.In<QLineEdit>(r.finder, "txtKonto")->text().isEmpty());
+    }
+
+    void enterShowsTheVoucherWithNamesAndSums() {
+        Rig r;
+        QVERIFY(r.Start());
+        QVERIFY(r.Finder());
+        r.List()->setCurrentIndex(r.List()->model()->index(0, 0));
+        r.List()->setFocus();
+        QTest::keyClick(r.List(), Qt::Key_Return);
+        VoucherViewWindow* view = r.View();
+        QVERIFY(view);
+        QCOMPARE(view->windowTitle(), QStringLiteral("Verifikation 1"));
+        QCOMPARE(r.In<QLabel>(view, "lblDatum")->text(), QStringLiteral("Datum: 150302"));
+        QCOMPARE(r.In<QLabel>(view, "lblText")->text(), QStringLiteral("Text: HYRA MARS"));
+        auto* rows = r.In<QTableWidget>(view, "tblRader");
+        QCOMPARE(rows->rowCount(), 3);
+        const QStringList second = {"2640", QString::fromUtf8("INGÅENDE MOMS"), "250,00+"};
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(rows->item(1, column)->text(), second[column]);
+        QCOMPARE(rows->item(2, 2)->text(), QStringLiteral("1250,00-"));
+        QCOMPARE(r.In<QLabel>(view, "lblDebet")->text(), QStringLiteral("Summa debet: 1250,00"));
+        QCOMPARE(r.In<QLabel>(view, "lblKredit")->text(), QStringLiteral("Summa kredit: 1250,00"));
+        // Today lies in the fiscal year.
+        QCOMPARE(r.In<QLineEdit>(view, "txtKorrDatum")->text(), QStringLiteral("150315"));
+    }
+
+    void correctionPostsLikeTheCommandLineAndOffersTheRows() {
+        Rig r;
+        QVERIFY(r.Start());
+        const std::string cli_copy = r.dir.File("cli.bok");
+        r.raw.Save(cli_copy);
+        QVERIFY(r.Finder());
+        QVERIFY(ShowVoucher(*r.window, 1, r.finder));
+        VoucherViewWindow* view = r.View();
+        QVERIFY(view);
+        r.ui.AnswerNext(Answer::Yes);  // the rows into the entry window
+        r.Click(view, "cmdKorrigera");
+
+        QCOMPARE(r.ui.shown.size(), std::size_t{1});
+        QCOMPARE(
+            r.ui.shown[0].text,
+            std::string("Verifikation 4 har bokförts och korrigerar verifikation 1. Ska den "
+                        "ursprungliga verifikationens rader föras in i inmatningen, så att den "
+                        "rätta verifikationen kan skrivas utifrån dem?"));
+        QCOMPARE(r.window->voucher_label()->text(), QStringLiteral("5"));
+        QCOMPARE(r.List()->model()->rowCount(), 4);
+        QCOMPARE(r.Cell(3, 2), QStringLiteral("KORR VER 1 HYRA MARS"));
+        QCOMPARE(FieldText(r.panel->text_field()), std::string("HYRA MARS"));
+        QCOMPARE(FieldText(r.panel->account_field(1)), std::string("2640 ING\xC5"
+                                                                   "ENDE MOMS"));
+        QCOMPARE(FieldText(r.panel->amount_field(1)), std::string("250,00+"));
+        QCOMPARE(FieldText(r.panel->account_field(3)), std::string("1930 BANK"));
+
+        auto cli = test::RunCliCaptured({"korrigera", cli_copy, "1", "--date", "150315"});
+        QCOMPARE(cli.code, 0);
+        QVERIFY(test::ReadAll(cli_copy) == test::ReadAll(r.window->ledger_path()));
+
+        // Every balance is back where it was before voucher 1.
+        auto reread = OpenLedger(r.files, r.window->ledger_path(), {.read_only = true});
+        QVERIFY(reread.ok());
+        QVERIFY(reread->repairs.empty());
+        const std::pair<int, double> before[] = {{1930, 5070}, {5010, -70}, {2640, 0}};
+        for (const auto& [account, balance] : before) {
+            QCOMPARE(FormatDecimal(reread->ledger.accounts.at(account).balance),
+                     FormatDecimal(balance));
+        }
+    }
+
+    void secondCorrectionAsksWithNoAsTheDefault() {
+        Rig r;
+        QVERIFY(r.Start());
+        QVERIFY(r.Finder());
+        QVERIFY(ShowVoucher(*r.window, 3, r.finder));
+        r.ui.AnswerNext(Answer::No);  // keep the entry fields as they are
+        r.Click(r.View(), "cmdKorrigera");
+        const std::string once = test::ReadAll(r.window->ledger_path());
+
+        // Unanswered, the question takes its default: nothing is posted.
+        r.Click(r.View(), "cmdKorrigera");
+        QCOMPARE(r.ui.shown.back(), AlreadyCorrectedQuestion(3, 4));
+        QVERIFY(test::ReadAll(r.window->ledger_path()) == once);
+
+        r.ui.AnswerNext(Answer::Yes);
+        r.ui.AnswerNext(Answer::No);
+        r.Click(r.View(), "cmdKorrigera");
+        QCOMPARE(r.window->ledger()->voucher_count(), 5);
+    }
+
+    void correctionOutsideTheYearIsRefusedAndDefaultsToTheLastDay() {
+        Rig r;
+        r.clock.date = {2016, 1, 12};
+        QVERIFY(r.Start());
+        QVERIFY(ShowVoucher(*r.window, 2, r.window.get()));
+        QLineEdit* date = r.In<QLineEdit>(r.View(), "txtKorrDatum");
+        QCOMPARE(date->text(), QStringLiteral("151231"));
+        date->setText("160112");
+        const std::string bytes = test::ReadAll(r.window->ledger_path());
+        r.Click(r.View(), "cmdKorrigera");
+        QCOMPARE(r.ui.shown.back().text, std::string(kOutsideYearText));
+        QVERIFY(test::ReadAll(r.window->ledger_path()) == bytes);
+        QCOMPARE(r.window->voucher_label()->text(), QStringLiteral("4"));
+    }
+
+    void copyToEntryFillsANewVoucherAndAsksBeforeReplacing() {
+        Rig r;
+        QVERIFY(r.Start());
+        QVERIFY(ShowVoucher(*r.window, 2, r.window.get()));
+        QPointer<VoucherViewWindow> view = r.View();
+        r.Click(view, "cmdKopiera");
+        QVERIFY(r.ui.shown.empty());
+        QCOMPARE(FieldText(r.panel->text_field()), std::string("\xC5TERBETALNING"));
+        QCOMPARE(FieldText(r.panel->account_field(0)), std::string("1930 BANK"));
+        QCOMPARE(FieldText(r.panel->amount_field(0)), std::string("80,00+"));
+        QCOMPARE(FieldText(r.panel->amount_field(1)), std::string("80,00-"));
+        QCOMPARE(r.window->ledger()->voucher_count(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(view.isNull());
+
+        // The fields now hold a voucher being typed: "Nej" (the default) keeps it.
+        QVERIFY(ShowVoucher(*r.window, 1, r.window.get()));
+        r.Click(r.View(), "cmdKopiera");
+        QCOMPARE(r.ui.shown.back(), ReplaceFilledFieldsQuestion());
+        QCOMPARE(FieldText(r.panel->text_field()), std::string("\xC5TERBETALNING"));
+        r.ui.AnswerNext(Answer::Yes);
+        r.Click(r.View(), "cmdKopiera");
+        QCOMPARE(FieldText(r.panel->text_field()), std::string("HYRA MARS"));
+        QVERIFY(FieldText(r.panel->account_field(2)).empty());
+    }
+};
+
+QTEST_MAIN(VoucherWindowTest)
+#include "voucher_window_test.moc"
