@@ -20,8 +20,9 @@ constexpr const char* kUsage =
     "      momsrapport, balansrapport, resultatrapport, sru-rapport, egen-rapport).\n"
     "      På en terminal skrivs den i UTF-8, till en fil eller ett rör som rapportfilens\n"
     "      byte (Windows-1252); --bytes och --utf8 väljer uttryckligen.\n"
-    "  post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...]\n"
-    "      Bokför en verifikation och skriver dess nummer.\n"
+    "  post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...] [--force]\n"
+    "      Bokför en verifikation och skriver dess nummer. En verifikation i en\n"
+    "      momsredovisad period vägras utan --force.\n"
     "  sie-export BOK [-o FIL] [--orgnr NNNNNN-NNNN]\n"
     "      Skriver räkenskapsåret som en SIE-fil av typ 4 (till standard ut utan -o).\n"
     "      Organisationsnumret sparas för bokföringsboken.\n"
@@ -49,7 +50,11 @@ constexpr const char* kUsage =
     "      Bokför en korrigeringsverifikation till verifikation N: samma rader med omvända\n"
     "      tecken och texten \"KORR VER N\". Datum i dag om det ligger i räkenskapsåret,\n"
     "      annars räkenskapsårets sista dag. En redan korrigerad verifikation korrigeras\n"
-    "      igen bara med --force. Skriver ut den nya verifikationens nummer.\n";
+    "      igen bara med --force. Skriver ut den nya verifikationens nummer.\n"
+    "  moms BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] [--eskd FIL] [--bokför [--force]]\n"
+    "      Momsdeklaration för PERIOD (ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år): rapporten till FIL eller\n"
+    "      standard ut, med --eskd filen för Skatteverkets e-tjänst och med --bokför\n"
+    "      momsavräkningen (verifikationsnumret skrivs på standard fel).\n";
 
 }  // namespace
 
@@ -70,6 +75,7 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "visa") return RunVisa(rest, io);
     if (command == "sök") return RunSok(rest, io);
     if (command == "korrigera") return RunKorrigera(rest, io);
+    if (command == "moms") return RunMoms(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

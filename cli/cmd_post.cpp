@@ -4,17 +4,19 @@
 #include "entry/posting.h"
 #include "entry/typed_voucher.h"
 #include "ledger/open_ledger.h"
+#include "reports/vat_return.h"
 
 namespace mivra {
 namespace {
 
 constexpr const char* kPostUsage =
     "Användning: mivra-cli post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP "
-    "[--row KONTO BELOPP ...]\n";
+    "[--row KONTO BELOPP ...] [--force]\n";
 
 struct PostArgs {
     std::string path;
     TypedVoucher voucher;
+    bool force = false;  // post even into a period whose VAT is reported
 };
 
 std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
@@ -29,6 +31,8 @@ std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
         } else if (a == "--row" && left >= 2) {
             parsed.voucher.rows.emplace_back(args[i + 1], args[i + 2]);
             i += 2;
+        } else if (a == "--force") {
+            parsed.force = true;
         } else if (parsed.path.empty() && !a.starts_with("--")) {
             parsed.path = a;
         } else {
@@ -80,6 +84,12 @@ int RunPost(const CliArgs& args, CliIo& io) {
         return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
     auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
     if (!checked) return Refuse(io, checked.failure());
+    if (!parsed->force) {
+        if (auto question = ReportedPeriodQuestion(path, checked->date, io.files)) {
+            io.err << question->text << " Ange i så fall --force.\n";
+            return 1;
+        }
+    }
     preview.Close();
 
     // Opened for writing the ledger is repaired as the program repairs it

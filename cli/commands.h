@@ -44,6 +44,7 @@ int RunKorrigera(const CliArgs& args, CliIo& io);
 std::optional<int> ParseVoucherNo(const std::string& word);
 std::optional<Ledger> OpenForReading(const std::string& path, CliIo& io);
 void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io);
+int RunMoms(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);

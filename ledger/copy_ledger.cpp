@@ -1,9 +1,12 @@
 #include "ledger/copy_ledger.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <span>
 #include <vector>
 
 #include "ledger/ledger_paths.h"
+#include "ledger/ledger_settings.h"
 #include "platform/atomic_file.h"
 
 namespace mivra {
@@ -28,6 +31,28 @@ bool CopyLedgerFile(FileLayer& files, const std::string& from, const std::string
         if (!target->Sync()) return false;
     }
     return staged.Commit();
+}
+
+bool CopyLedgerCompanions(FileLayer& files, const std::string& from, const std::string& to) {
+    for (auto path_of : {&LedgerSettingsPath, &VatCodesPath}) {
+        const std::string source = path_of(from);
+        const std::string target = path_of(to);
+        std::error_code ec;
+        if (!std::filesystem::exists(source, ec)) {
+            if (ec) return false;
+            std::filesystem::remove(target, ec);
+            if (ec) return false;
+            continue;
+        }
+        auto file = files.Open(source, OpenMode::Read);
+        auto length = file ? file->Length() : std::nullopt;
+        if (!length) return false;
+        std::string bytes(static_cast<std::size_t>(*length), '\0');
+        if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes))))
+            return false;
+        if (!WriteFileAtomically(target, bytes, files)) return false;
+    }
+    return true;
 }
 
 }  // namespace mivra

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 
+#include "ledger/ledger_paths.h"
 #include "platform/atomic_file.h"
 
 namespace mivra {
@@ -22,6 +23,12 @@ std::optional<int> ParseInt(std::string_view s) {
 }  // namespace
 
 std::string LedgerSettingsPath(const std::string& ledger_path) { return ledger_path + ".ini"; }
+
+std::string VatCodesPath(const std::string& ledger_path) {
+    std::string base = ledger_path;
+    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
+    return base + ".moms";
+}
 
 std::string FormatLedgerSettings(const LedgerSettings& s) {
     std::string out;

@@ -29,6 +29,8 @@ struct LedgerSettings {
 
 // "<ledger_path>.ini".
 std::string LedgerSettingsPath(const std::string& ledger_path);
+// "<ledger path without .bok>.moms": the user's VAT box changes (reports/vat_codes.h).
+std::string VatCodesPath(const std::string& ledger_path);
 
 std::string FormatLedgerSettings(const LedgerSettings& s);
 LedgerSettings ParseLedgerSettings(const std::string& bytes);

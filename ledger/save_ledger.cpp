@@ -72,7 +72,8 @@ Failure SaveCopyFailure() {
 Status SaveLedgerAs(FileLayer& files, Ledger& ledger, const std::string& chosen) {
     // The file is let go while it is copied and taken up again under its new name.
     ledger.Close();
-    if (!CopyLedgerFile(files, ledger.ledger_path, chosen)) {
+    if (!CopyLedgerFile(files, ledger.ledger_path, chosen) ||
+        !CopyLedgerCompanions(files, ledger.ledger_path, chosen)) {
         (void)ledger.Reopen(files);
         return SaveAsFailure();
     }
@@ -83,7 +84,8 @@ Status SaveLedgerAs(FileLayer& files, Ledger& ledger, const std::string& chosen)
 
 Status SaveLedgerCopy(FileLayer& files, Ledger& ledger, const std::string& chosen) {
     ledger.Close();
-    bool copied = CopyLedgerFile(files, ledger.ledger_path, chosen);
+    bool copied = CopyLedgerFile(files, ledger.ledger_path, chosen) &&
+                  CopyLedgerCompanions(files, ledger.ledger_path, chosen);
     if (!ledger.Reopen(files) || !copied) return SaveCopyFailure();
     ledger.last_copy_path = LastCopyPathAfter(chosen, ledger.last_copy_path);
     if (!ledger.WriteLastCopyPath() || !ledger.Sync()) return SaveCopyFailure();

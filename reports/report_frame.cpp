@@ -42,6 +42,8 @@ ReportInfo Info(ReportKind kind) {
             return {"Resultat.txt", "resultatrapport", true};
         case ReportKind::Sru:
             return {"Sru.txt", "SRU-rapport", true};
+        case ReportKind::VatReturn:
+            return {"Momsdeklaration.txt", "momsdeklarationen", false};
     }
     return {"", "", false};
 }

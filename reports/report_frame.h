@@ -29,11 +29,12 @@ enum class ReportKind {
     Balance,       // "Balans.txt"
     Income,        // "Resultat.txt"
     Sru,           // "Sru.txt"
+    VatReturn,     // "Momsdeklaration.txt"
 };
 inline constexpr ReportKind kAllReportKinds[] = {
     ReportKind::AccountList, ReportKind::VoucherList, ReportKind::TrialBalance,
     ReportKind::Statements,  ReportKind::Vat,         ReportKind::Balance,
-    ReportKind::Income,      ReportKind::Sru,
+    ReportKind::Income,      ReportKind::Sru,         ReportKind::VatReturn,
 };
 
 // The file name in the data folder ("Saldo.txt").

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "text/cp1252.h"
+#include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
@@ -119,6 +120,25 @@ TEST_F(SaveLedgerTest, SaveCopyRemembersTheCopyInTheOriginalOnly) {
     std::string after = test::ReadAll(original);
     EXPECT_TRUE(after.substr(0, 127) == before.substr(0, 127));
     EXPECT_TRUE(after.substr(254) == before.substr(254));
+}
+
+TEST_F(SaveLedgerTest, BothCommandsCarryTheFilesBesideTheLedgerAlong) {
+    const std::string ini = "Organisationsnummer=556036-0793\r\nMomsredovisad=150101-150331\r\n";
+    test::WriteAll(LedgerSettingsPath(original), ini);
+    // A stale codes file at the copy belongs to some other ledger.
+    const std::string copy = dir.File("Kopia.bok");
+    test::WriteAll(VatCodesPath(copy), "3010 0\r\n");
+    test::WriteAll(LedgerSettingsPath(copy), "Organisationsnummer=212000-0142\r\n");
+    ASSERT_TRUE(SaveLedgerCopy(DiskFiles(), ledger, copy));
+    EXPECT_EQ(test::ReadAll(LedgerSettingsPath(copy)), ini);
+    EXPECT_FALSE(fs::exists(VatCodesPath(copy)));
+
+    test::WriteAll(VatCodesPath(original), "3911 08\r\n");
+    const std::string target = dir.File("Böcker/Ny bok.bok");
+    ASSERT_TRUE(SaveLedgerAs(DiskFiles(), ledger, target));
+    EXPECT_EQ(test::ReadAll(LedgerSettingsPath(target)), ini);
+    EXPECT_EQ(test::ReadAll(dir.File("Böcker/Ny bok.moms")), "3911 08\r\n");
+    EXPECT_EQ(test::ReadAll(VatCodesPath(original)), "3911 08\r\n");  // left where it was
 }
 
 TEST_F(SaveLedgerTest, AFailingCopyIsFatalWithTheCommandsMessage) {

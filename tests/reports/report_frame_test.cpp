@@ -30,6 +30,7 @@ TEST(ReportFrame, NamesWordsAndVoucherRequirement) {
         {ReportKind::Balance, "Balans.txt", "balansrapport", true},
         {ReportKind::Income, "Resultat.txt", "resultatrapport", true},
         {ReportKind::Sru, "Sru.txt", "SRU-rapport", true},
+        {ReportKind::VatReturn, "Momsdeklaration.txt", "momsdeklarationen", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReportFileName(c.kind), c.file);

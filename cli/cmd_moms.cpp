@@ -1,0 +1,173 @@
+// mivra-cli moms: the VAT return of one period, the same bytes as the
+// window's report and upload file, and with --bokför the settlement voucher.
+// Everything that can refuse is decided before anything is written.
+
+#include <filesystem>
+#include <optional>
+
+#include "cli/commands.h"
+#include "ledger/ledger_settings.h"
+#include "ledger/open_ledger.h"
+#include "ledger/org_number.h"
+#include "ledger/output_guard.h"
+#include "platform/atomic_file.h"
+#include "reports/eskd_file.h"
+#include "reports/vat_return.h"
+
+namespace mivra {
+
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kFailed = 2;
+
+constexpr const char* kMomsUsage =
+    "Användning: mivra-cli moms BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] "
+    "[--eskd FIL] [--bokför [--force]]\n"
+    "PERIOD: ÅÅÅÅ-MM (månad), ÅÅÅÅ-Qn (kvartal 1-4) eller år (hela räkenskapsåret)\n";
+
+struct MomsOptions {
+    std::string ledger_path;
+    std::optional<VatPeriodChoice> period;
+    std::optional<std::string> org_nr;
+    std::optional<std::string> output;
+    std::optional<std::string> eskd;
+    bool post = false;
+    bool force = false;
+};
+
+std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--period" || a == "--orgnr" || a == "-o" || a == "--eskd") {
+            if (i + 1 >= args.size()) return a + " saknar värde.";
+            const std::string& value = args[++i];
+            if (a == "--period") {
+                o.period = ParseVatPeriodChoice(value);
+                if (!o.period) return "Perioden ska anges som ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år: " + value;
+            } else if (a == "--orgnr") {
+                o.org_nr = value;
+            } else {
+                (a == "-o" ? o.output : o.eskd) = value;
+            }
+        } else if (a == "--bokför") {
+            o.post = true;
+        } else if (a == "--force") {
+            o.force = true;
+        } else if (a.starts_with("-") && a.size() > 1) {
+            return "Okänt argument: " + a;
+        } else if (o.ledger_path.empty()) {
+            o.ledger_path = a;
+        } else {
+            return "Bara en bokföringsbok kan anges.";
+        }
+    }
+    if (o.ledger_path.empty()) return "Ange bokföringsboken.";
+    if (!o.period) return "Ange perioden med --period.";
+    if (o.force && !o.post) return "--force gäller bara tillsammans med --bokför.";
+    return std::nullopt;
+}
+
+int Refuse(CliIo& io, const std::string& text) {
+    io.err << text << "\n";
+    return kRefused;
+}
+
+}  // namespace
+
+int RunMoms(const CliArgs& args, CliIo& io) {
+    MomsOptions o;
+    if (auto error = ParseMomsOptions(args, o)) {
+        io.err << *error << "\n" << kMomsUsage;
+        return kFailed;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.ledger_path, ec))
+        return Refuse(io, "Bokföringsboken finns inte: " + o.ledger_path);
+    auto opened = OpenLedger(io.files, o.ledger_path, {.read_only = true});
+    if (!opened) {
+        io.err << o.ledger_path << ": " << opened.failure().message.text << "\n";
+        return kFailed;
+    }
+    Ledger& ledger = opened->ledger;
+
+    auto settings = LoadLedgerSettings(o.ledger_path, io.files);
+    if (!settings) {
+        return Refuse(io, "Inställningarna i " + LedgerSettingsPath(o.ledger_path) +
+                              " kunde inte läsas. Ingenting har skrivits.");
+    }
+    std::string org_nr = settings->org_nr;
+    if (o.org_nr) {
+        std::string why;
+        auto normal = NormalizeOrgNumber(*o.org_nr, &why);
+        if (!normal) return Refuse(io, why);
+        org_nr = *normal;
+    }
+    if (o.eskd && org_nr.empty()) {
+        return Refuse(io,
+                      "Filen för e-tjänsten behöver organisationsnumret. Ange det med --orgnr "
+                      "NNNNNN-NNNN.");
+    }
+    LoadedVatCodes codes = LoadVatCodes(o.ledger_path, io.files);
+    if (codes.problem) {
+        if (o.post) return Refuse(io, *codes.problem + " Ingen momsavräkning bokförs.");
+        io.err << *codes.problem << "\n";
+    }
+    auto period = ResolveVatPeriod(*o.period, ledger.properties);
+    if (!period) return Refuse(io, period.failure().message.text);
+    for (const auto* target : {&o.output, &o.eskd}) {
+        if (!*target) continue;
+        if (auto refusal = OutputTargetRefusal(**target, o.ledger_path, io.files))
+            return Refuse(io, *refusal);
+    }
+    auto vat = ComputeVatReturn(ledger, codes.codes, *period);
+    if (!vat) {
+        io.err << o.ledger_path << ": " << vat.failure().message.text << "\n";
+        return kFailed;
+    }
+    std::optional<VoucherInput> settlement;
+    if (o.post) {
+        if (OverlapsReportedPeriod(*settings, *period) && !o.force)
+            return Refuse(io, std::string(kReportedPeriodText) + " Ange i så fall --force.");
+        auto voucher = SettlementVoucher(ledger, *vat);
+        if (!voucher) return Refuse(io, voucher.failure().message.text);
+        if (ledger.voucher_count() >= kMaxVouchers) return Refuse(io, kLedgerFullText);
+        AccountTable preview = ledger.accounts;
+        auto checked = CheckVoucher(preview, ledger.properties, *voucher);
+        if (!checked) return Refuse(io, checked.failure().message.text);
+        settlement = std::move(*voucher);
+    }
+    ledger.Close();
+
+    const std::string report = VatReturnReport(ledger, *vat, org_nr);
+    if (o.output) {
+        if (!WriteFileAtomically(*o.output, report, io.files)) {
+            io.err << "Det gick inte att skriva " << *o.output << ".\n";
+            return kFailed;
+        }
+    } else {
+        io.out.write(report.data(), static_cast<std::streamsize>(report.size()));
+        io.out.flush();
+    }
+    if (o.eskd && !WriteFileAtomically(*o.eskd, EskdFile(*vat, org_nr), io.files)) {
+        io.err << "Det gick inte att skriva " << *o.eskd << ".\n";
+        return kFailed;
+    }
+    if (!settlement) return 0;
+
+    auto writable = OpenLedger(io.files, o.ledger_path);
+    if (!writable) return Refuse(io, writable.failure().message.text);
+    auto posted = PostVoucher(writable->ledger, *settlement);
+    if (!posted) return Refuse(io, posted.failure().message.text);
+    io.err << "Momsavräkningen är bokförd som verifikation " << posted->voucher_no << ".\n";
+    settings->vat_reported.emplace_back(period->first, period->last);
+    if (o.org_nr) settings->org_nr = org_nr;
+    if (!SaveLedgerSettings(o.ledger_path, *settings, io.files)) {
+        io.err << "Det gick inte att spara i " << LedgerSettingsPath(o.ledger_path)
+               << " att perioden är momsredovisad.\n";
+        return kFailed;
+    }
+    return 0;
+}
+
+}  // namespace mivra

@@ -1,0 +1,315 @@
+// The VAT return: box arithmetic, periods, the report, the upload file and
+// the settlement voucher.
+#include "reports/vat_return.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "entry/posting.h"
+#include "ledger/open_ledger.h"
+#include "ledger/org_number.h"
+#include "reports/eskd_file.h"
+#include "reports/report_fixture.h"
+#include "reports/vat_fixture.h"
+#include "support/temp_dir.h"
+
+namespace mivra {
+namespace {
+
+using test::OpenRaw;
+using test::RawVoucher;
+using test::SameBytes;
+
+constexpr VatPeriod kFirstQuarter{150101, 150331};
+
+std::string Golden(const std::string& name) {
+    return test::ReadAll(std::string(MIVRA_VAT_GOLDEN_DIR) + "/" + name);
+}
+
+VatReturn Compute(Ledger& ledger, const VatPeriod& period = kFirstQuarter,
+                  const VatCodes& codes = {}) {
+    auto vat = ComputeVatReturn(ledger, codes, period);
+    EXPECT_TRUE(vat.ok());
+    return vat.ok() ? *vat : VatReturn{};
+}
+
+// One voucher of rows on the given accounts, balanced on 1930.
+std::map<int, long long> BoxesOf(const std::vector<std::pair<int, double>>& rows,
+                                 double chart_flag = 1) {
+    std::vector<std::pair<int, double>> all = rows;
+    double sum = 0;
+    for (auto [a, amount] : rows) sum += amount;
+    all.emplace_back(1930, -sum);
+    std::vector<test::VatAccount> accounts{{1930, "BANK"}};
+    for (auto [a, amount] : rows) accounts.push_back({a, "KONTO"});
+    auto fixture = OpenRaw(test::VatLedger(accounts, {{150210, "T", all, {}}}, chart_flag));
+    return Compute(fixture->ledger).kronor;
+}
+
+TEST(VatReturn, BoxesCountTheirSideAndDropOreTowardZero) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> rows;
+        std::map<int, long long> boxes;
+    } const cases[] = {
+        {"credit sale and its VAT count positive",
+         {{3010, -1000}, {2610, -250}},
+         {{5, 1000}, {10, 250}, {49, 250}}},
+        {"debit purchase and input VAT count positive",
+         {{4515, 1000}, {2614, -250}, {2640, 250}},
+         {{20, 1000}, {30, 250}, {48, 250}, {49, 0}}},
+        {"a credit note makes a sales box negative",
+         {{3010, 300}, {2610, 75}},
+         {{5, -300}, {10, -75}, {49, -75}}},
+        {"öre are dropped, not rounded",
+         {{3010, -1000.99}, {2610, -250.99}},
+         {{5, 1000}, {10, 250}, {49, 250}}},
+        {"negative amounts drop öre toward zero", {{2640, 99.99}}, {{48, 99}, {49, -99}}},
+        {"49 adds the whole-krona boxes, not the öre",
+         {{2610, -0.60}, {2620, -0.60}, {2630, -0.60}},
+         {{10, 0}, {11, 0}, {12, 0}, {49, 0}}},
+        {"more input VAT than output is money back",
+         {{2610, -200}, {2640, 500.50}},
+         {{10, 200}, {48, 500}, {49, -300}}},
+        {"import and its VAT",
+         {{4545, 2000}, {2615, -500}, {2640, 500}},
+         {{50, 2000}, {60, 500}, {48, 500}, {49, 0}}},
+        {"accounts without a box count nowhere", {{4010, 400}, {3911, -400}}, {{49, 0}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoxesOf(c.rows), c.boxes) << c.what;
+}
+
+TEST(VatReturn, BasLedgersAlsoReportTheirOwnVatRanges) {
+    EXPECT_EQ(BoxesOf({{2410, -250}, {1470, 50}}, 0),
+              (std::map<int, long long>{{10, 250}, {48, 50}, {49, 200}}));
+    EXPECT_EQ(BoxesOf({{2410, -250}, {1470, 50}}, 1), (std::map<int, long long>{{49, 0}}));
+}
+
+TEST(VatReturn, UserChangesOverrideTheDefaults) {
+    auto fixture = OpenRaw(test::SmallVatLedger());
+    VatCodes codes;
+    codes.changes = {{3911, 8}, {3108, 0}};
+    VatReturn vat = Compute(fixture->ledger, kFirstQuarter, codes);
+    EXPECT_EQ(vat.Box(8), 500);
+    EXPECT_EQ(vat.Box(35), 0);
+}
+
+TEST(VatReturn, PeriodsIncludeTheirFirstAndLastDayOnly) {
+    std::vector<RawVoucher> vouchers;
+    for (int date : {150131, 150201, 150228, 150301}) {
+        vouchers.push_back({date, "T", {{1930, 125}, {2610, -25}, {3010, -100}}, {}});
+    }
+    auto fixture =
+        OpenRaw(test::VatLedger({{1930, "BANK"}, {2610, "MOMS"}, {3010, "INT"}}, vouchers));
+    EXPECT_EQ(Compute(fixture->ledger, {150201, 150228}).Box(5), 200);
+    EXPECT_EQ(Compute(fixture->ledger, {150101, 150131}).Box(5), 100);
+    EXPECT_EQ(Compute(fixture->ledger, {150101, 150331}).Box(5), 400);
+}
+
+TEST(VatPeriod, ChoicesResolveInsideTheFiscalYearOnly) {
+    LedgerProperties calendar{"X", 150101, 151231};
+    LedgerProperties broken{"X", 150701, 160630};
+    LedgerProperties nineties{"X", 990701, 1231};
+    struct Case {
+        const char* text;
+        LedgerProperties props;
+        std::optional<VatPeriod> period;  // nothing: refused
+        const char* refusal_part;
+    } const cases[] = {
+        {"2015-02", calendar, VatPeriod{150201, 150228}, ""},
+        {"2016-02", broken, VatPeriod{160201, 160229}, ""},
+        {"2015-Q1", calendar, VatPeriod{150101, 150331}, ""},
+        {"2015-K4", calendar, VatPeriod{151001, 151231}, ""},
+        {"år", broken, VatPeriod{150701, 160630}, ""},
+        {"1999-Q4", nineties, VatPeriod{991001, 991231}, ""},
+        {"2000-02", nineties, VatPeriod{201, 229}, ""},
+        {"2001-01", nineties, std::nullopt, "ligger utanför"},
+        {"2015-Q2", broken, std::nullopt, "ligger utanför"},
+        {"2015-Q3", LedgerProperties{"X", 150801, 160731}, std::nullopt, "delvis utanför"},
+        {"2016-07", LedgerProperties{"X", 150801, 160715}, std::nullopt, "delvis utanför"},
+        {"2015-06", broken, std::nullopt, "ligger utanför räkenskapsåret 150701-160630"},
+        {"2014-12", calendar, std::nullopt, "ligger utanför"},
+    };
+    for (const Case& c : cases) {
+        auto choice = ParseVatPeriodChoice(c.text);
+        ASSERT_TRUE(choice) << c.text;
+        auto period = ResolveVatPeriod(*choice, c.props);
+        if (c.period) {
+            ASSERT_TRUE(period.ok()) << c.text << ": " << period.failure().message.text;
+            EXPECT_EQ(*period, *c.period) << c.text;
+        } else {
+            ASSERT_FALSE(period.ok()) << c.text;
+            EXPECT_NE(period.failure().message.text.find(c.refusal_part), std::string::npos)
+                << c.text << ": " << period.failure().message.text;
+        }
+    }
+    for (const char* bad :
+         {"2015-13", "2015-00", "2015-Q5", "2015-3", "15-03", "2015/03", "", "kvartal"}) {
+        EXPECT_FALSE(ParseVatPeriodChoice(bad)) << bad;
+    }
+}
+
+TEST(OrgNumber, TheLastDigitIsTheLuhnCheck) {
+    struct Case {
+        const char* typed;
+        const char* normal;  // nullptr: refused
+    } const cases[] = {
+        {"556036-0793", "556036-0793"},   {"5560360793", "556036-0793"},
+        {" 212000-0142 ", "212000-0142"}, {"556036-0794", nullptr},
+        {"556036-079", nullptr},          {"55603-60793", nullptr},
+        {"556036-07a3", nullptr},         {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        auto normal = NormalizeOrgNumber(c.typed, &why);
+        if (c.normal) {
+            EXPECT_EQ(normal, std::optional<std::string>(c.normal)) << c.typed;
+        } else {
+            EXPECT_FALSE(normal) << c.typed;
+            EXPECT_FALSE(why.empty()) << c.typed;
+        }
+    }
+}
+
+TEST(VatReturnReport, SmallLedgerGivesTheGoldenReportAndUploadFile) {
+    auto fixture = OpenRaw(test::SmallVatLedger());
+    VatReturn vat = Compute(fixture->ledger);
+    EXPECT_TRUE(SameBytes(VatReturnReport(fixture->ledger, vat, "556036-0793"),
+                          Golden("Momsdeklaration.txt")));
+    EXPECT_TRUE(SameBytes(EskdFile(vat, "556036-0793"), Golden("moms_201503.eskd")));
+    EXPECT_EQ(EskdFileName(vat.period), "moms_201503.eskd");
+}
+
+TEST(EskdFile, ListsNonZeroBoxesInTheDtdOrderAndStaysAscii) {
+    VatReturn vat;
+    vat.period = {151001, 151231};
+    for (int box : {62, 50, 42, 35, 24, 20, 12, 10, 5, 48}) vat.kronor[box] = box;
+    vat.kronor[49] = 0;
+    std::string file = EskdFile(vat, "556036-0793");
+    const char* order[] = {
+        "<Period>201512</Period>", "<ForsMomsEjAnnan>5<", "<InkopVaruAnnatEg>20<",
+        "<InkopTjanstSverige>24<", "<MomsUlagImport>50<", "<ForsVaruAnnatEg>35<",
+        "<ForsOvrigt>42<",         "<MomsUtgHog>10<",     "<MomsUtgLag>12<",
+        "<MomsImportUtgLag>62<",   "<MomsIngAvdr>48<",    "<MomsBetala>0<"};
+    std::size_t at = 0;
+    for (const char* element : order) {
+        std::size_t found = file.find(element);
+        ASSERT_NE(found, std::string::npos) << element;
+        EXPECT_GT(found, at) << element;
+        at = found;
+    }
+    EXPECT_EQ(file.find("UttagMoms"), std::string::npos);
+    // The file names no text of the ledger, so it is ASCII whatever the business is called.
+    for (unsigned char c : file) EXPECT_LT(c, 0x80);
+}
+
+TEST(VatReturnReport, WarnsOfSalesAndVatAccountsWithoutABox) {
+    auto fixture = OpenRaw(
+        test::VatLedger({{1930, "BANK"},
+                         {2650, "MOMSREDOVISN"},
+                         {2699, "MOMS \xD6VRIG"},
+                         {3911, "HYRA"},
+                         {4010, "INK"}},
+                        {{150110, "T", {{1930, 100}, {3911, -100}, {2699, 10}, {4010, -10}}, {}}}));
+    std::string report = VatReturnReport(fixture->ledger, Compute(fixture->ledger), "");
+    std::size_t section = report.find("KONTON UTAN MOMSRUTA");
+    ASSERT_NE(section, std::string::npos);
+    std::string warned = report.substr(section);
+    EXPECT_NE(warned.find("3911 HYRA"), std::string::npos);
+    EXPECT_NE(warned.find("2699 MOMS \xD6VRIG"), std::string::npos);
+    EXPECT_EQ(warned.find("4010"), std::string::npos);  // a cost is not a sale
+    EXPECT_EQ(warned.find("2650"), std::string::npos);  // no movement
+    EXPECT_NE(report.find("ORGANISATIONSNUMMER (ej angivet)"), std::string::npos);
+}
+
+TEST(VatReturnReport, FlagsOutputVatThatDoesNotMatchTheSales) {
+    auto check = [](double vat) {
+        auto fixture = OpenRaw(test::VatLedger(
+            {{1930, "BANK"}, {2610, "M"}, {3010, "S"}},
+            {{150110, "T", {{1930, 1000 + vat}, {3010, -1000}, {2610, -vat}}, {}}}));
+        return VatReturnReport(fixture->ledger, Compute(fixture->ledger), "")
+                   .find("ST\xD6RRE \xC4N 1 %") != std::string::npos;
+    };
+    EXPECT_FALSE(check(250));
+    EXPECT_FALSE(check(252));  // 0,8 %
+    EXPECT_TRUE(check(255));   // 2 %
+    EXPECT_TRUE(check(120));   // booked at 12 % in the 25 % box
+}
+
+class VatSettlement : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = dir.File("Test.bok");
+        test::SmallVatLedger().Save(path);
+        auto opened = OpenLedger(DiskFiles(), path);
+        ASSERT_TRUE(opened.ok());
+        ledger = std::move(opened->ledger);
+    }
+    test::TempDir dir;
+    std::string path;
+    Ledger ledger;
+};
+
+TEST_F(VatSettlement, MovesThePeriodsVatOntoTheSettlementAccount) {
+    VatReturn before = Compute(ledger);
+    auto input = SettlementVoucher(ledger, before);
+    ASSERT_TRUE(input.ok()) << input.failure().message.text;
+    EXPECT_EQ(input->date, "150331");
+    EXPECT_EQ(input->text, "MOMSAVR\xC4KNING 1501-1503");
+    const std::pair<const char*, const char*> rows[] = {
+        {"2610 UTG MOMS 25", "250,12+"},
+        {"2614 UTG MOMS EU", "250,00+"},
+        {"2620 UTG MOMS 12", "12,00+"},
+        {"2640 ING\xC5"
+         "ENDE MOMS",
+         "350,00-"},
+        {"2650 MOMSREDOVISN", "162,00-"},
+        {"3740 \xD6RESUTJ\xC4MNING", "0,12-"},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(input->accounts[i], rows[i].first) << i;
+        EXPECT_EQ(input->amounts[i], rows[i].second) << i;
+    }
+    EXPECT_EQ(input->accounts[std::size(rows)], "");
+
+    auto posted = PostVoucher(ledger, *input);
+    ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
+    // Both accounts it needed now exist under the starter chart's names.
+    EXPECT_EQ(ledger.accounts.at(2650).name, "MOMSREDOVISN ");
+    EXPECT_EQ(ledger.accounts.at(3740).name, "\xD6RESUTJ\xC4MNING");
+
+    // Every VAT account of the settled boxes has moved nothing over the period.
+    std::map<int, long long> moved;
+    ASSERT_TRUE(ledger.ForEachVoucher(1, ledger.voucher_count(), [&](int, const VoucherRecord& v) {
+        if (!InVatPeriod(kFirstQuarter, v.date)) return;
+        for (int r = 0; r < kVoucherRows; ++r)
+            moved[v.account[r]] += std::llround(v.amount[r] * 100);
+    }));
+    for (int account : {2610, 2614, 2620, 2640}) EXPECT_EQ(moved[account], 0) << account;
+
+    // The return of the settled period still reads the same, and says why.
+    VatReturn after = Compute(ledger);
+    EXPECT_EQ(after.kronor, before.kronor);
+    EXPECT_EQ(after.settlements, std::vector<int>{posted->voucher_no});
+}
+
+TEST_F(VatSettlement, RefusesNothingToSettleAndMoreRowsThanAVoucherHas) {
+    auto empty = SettlementVoucher(ledger, Compute(ledger, {150501, 150531}));
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.failure().message.text, "Det finns ingen moms att avräkna för perioden.");
+
+    VatReturn wide = Compute(ledger);
+    for (int account = 2641; account <= 2647; ++account) {
+        wide.movement[account] = 100;
+        wide.box_of[account] = 48;
+    }
+    auto refused = SettlementVoucher(ledger, wide);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.failure().message.text.find("2610, 2614, 2620, 2640, 2641"),
+              std::string::npos)
+        << refused.failure().message.text;
+}
+
+}  // namespace
+}  // namespace mivra
