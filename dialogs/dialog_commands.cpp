@@ -2,6 +2,7 @@
 
 #include "dialogs/opening_balance_dialog.h"
 #include "dialogs/properties_dialog.h"
+#include "dialogs/vat_codes_dialog.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 
@@ -12,6 +13,11 @@ void InstallDialogCommands(MainWindow& window) {
                                            QStringLiteral("Egenskaper..."));
     QObject::connect(properties, &QAction::triggered, &window,
                      [&window] { ShowPropertiesDialog(window); });
+
+    QAction* vat_codes = window.AddAction(window.menu("Egenskaper"), "mnu_momskoder",
+                                          QStringLiteral("Momskoder..."));
+    QObject::connect(vat_codes, &QAction::triggered, &window,
+                     [&window] { ShowVatCodesDialog(window); });
 
     QAction* opening = window.AddAction(window.menu("mnu_huvudbok"), "ingaende_saldo",
                                         QString::fromUtf8("Ingående balans..."));

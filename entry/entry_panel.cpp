@@ -16,6 +16,7 @@
 #include "entry/field_look.h"
 #include "entry/guide.h"
 #include "platform/qt_services.h"
+#include "reports/vat_return.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 
@@ -412,7 +413,16 @@ VoucherInput EntryPanel::Input() const {
 void EntryPanel::Post() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
-    auto posted = PostVoucher(*ledger, Input());
+    const VoucherInput input = Input();
+    // Asked only about a voucher that would otherwise be posted; the checks
+    // run on a copy so they name nothing twice.
+    AccountTable preview = ledger->accounts;
+    if (auto checked = CheckVoucher(preview, ledger->properties, input)) {
+        auto question =
+            ReportedPeriodQuestion(ledger->ledger_path, checked->date, window_.services().files);
+        if (question && window_.Ask(*question) != Answer::Yes) return;
+    }
+    auto posted = PostVoucher(*ledger, input);
     if (!posted) {
         window_.HandleFailure(posted.failure());
         return;

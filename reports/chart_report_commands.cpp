@@ -8,6 +8,7 @@
 #include "reports/report_commands.h"
 #include "reports/sru_report.h"
 #include "reports/vat_report.h"
+#include "reports/vat_return_dialog.h"
 #include "shell/main_window.h"
 
 namespace mivra {
@@ -61,6 +62,13 @@ void InstallChartReportCommands(MainWindow& window) {
         QObject::connect(a, &QAction::triggered, w,
                          [w, kind, build] { RunChartReport(*w, kind, build); });
     }
+
+    QAction* declaration =
+        window.AddAction(rapporter, "mnu_momsdeklaration", QStringLiteral("Momsdeklaration..."));
+    // Beside the VAT report it builds on.
+    rapporter->removeAction(declaration);
+    rapporter->insertAction(window.action("mnu_balansrapport"), declaration);
+    QObject::connect(declaration, &QAction::triggered, w, [w] { ShowVatReturnDialog(*w); });
 
     QAction* separator = rapporter->addSeparator();
     separator->setObjectName("separator3459");

@@ -1,0 +1,136 @@
+#include "dialogs/vat_codes_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "platform/qt_services.h"
+#include "shell/main_window.h"
+#include "text/cp1252.h"
+
+namespace mivra {
+
+namespace {
+
+constexpr const char* kTitle = "Momskoder";
+constexpr const char* kObjectName = "FormMomskoder";
+enum Column { kAccount, kName, kBox };
+
+QTableWidgetItem* Fixed(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+QString BoxText(int box) {
+    return box == 0 ? QString() : QStringLiteral("%1").arg(box, 2, 10, QChar('0'));
+}
+
+}  // namespace
+
+VatCodesDialog::VatCodesDialog(MainWindow& window, VatCodes codes)
+    : QDialog(&window), window_(window), loaded_(std::move(codes)) {
+    setObjectName(kObjectName);
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    table_ = new QTableWidget(0, 3, this);
+    table_->setObjectName("tblMomskoder");
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Konto"), QStringLiteral("Namn"), QStringLiteral("Ruta")});
+    table_->verticalHeader()->setVisible(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setMinimumSize(360, 400);
+
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton* ok = button("cmdOK", "OK");
+    QPushButton* defaults = button("cmdStandard", "Standardkoder");
+    QPushButton* cancel = button("cmdAvbryt", "Avbryt");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(defaults);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addLayout(buttons);
+
+    connect(ok, &QPushButton::clicked, this, [this] { Save(); });
+    connect(defaults, &QPushButton::clicked, this, [this] { Fill({}); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Fill(loaded_);
+}
+
+void VatCodesDialog::Fill(const VatCodes& codes) {
+    const Ledger* ledger = window_.ledger();
+    table_->setRowCount(0);
+    if (!ledger) return;
+    const bool bas = !ledger->IsEuBas();
+    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+        const AccountRecord& account = ledger->accounts.at(n);
+        if (!account.InUse()) continue;
+        int row = table_->rowCount();
+        table_->insertRow(row);
+        table_->setItem(row, kAccount, Fixed(QString::number(n)));
+        table_->setItem(row, kName, Fixed(ToQString(Utf8FromCp1252(TrimRight(account.name)))));
+        table_->setItem(row, kBox, new QTableWidgetItem(BoxText(VatBoxOf(codes, n, bas))));
+    }
+}
+
+void VatCodesDialog::Save() {
+    Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    std::map<int, int> boxes;
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        int account = table_->item(row, kAccount)->text().toInt();
+        QString text = table_->item(row, kBox)->text().trimmed();
+        bool number = false;
+        int box = text.isEmpty() ? 0 : text.toInt(&number);
+        if (!text.isEmpty() && (!number || !IsAssignableBox(box))) {
+            window_.Ask({kTitle,
+                         "Konto " + std::to_string(account) + ": \"" + FromQString(text) +
+                             "\" är ingen momsruta. Ange en ruta från 05 till 62 (inte 49), eller "
+                             "lämna fältet tomt för ingen ruta.",
+                         Icon::Warning, Buttons::Ok});
+            table_->setCurrentCell(row, kBox);
+            return;
+        }
+        boxes[account] = box;
+    }
+    // Changes for accounts not in use (yet) are kept as they were.
+    VatCodes codes = VatCodesFor(boxes, !ledger->IsEuBas());
+    for (auto [account, box] : loaded_.changes)
+        if (!boxes.contains(account)) codes.changes[account] = box;
+    if (!SaveVatCodes(ledger->ledger_path, codes, window_.services().files)) {
+        window_.Ask({kTitle,
+                     "Momskoderna kunde inte sparas i " + VatCodesPath(ledger->ledger_path) +
+                         ". Kontrollera att du får skriva i mappen.",
+                     Icon::Warning, Buttons::Ok});
+        return;
+    }
+    accept();
+}
+
+VatCodesDialog* ShowVatCodesDialog(MainWindow& window) {
+    Ledger* ledger = window.ledger();
+    if (!ledger) return nullptr;
+    auto* dialog = window.findChild<VatCodesDialog*>(kObjectName, Qt::FindDirectChildrenOnly);
+    if (!dialog) {
+        LoadedVatCodes loaded = LoadVatCodes(ledger->ledger_path, window.services().files);
+        if (loaded.problem) window.Ask({kTitle, *loaded.problem, Icon::Warning, Buttons::Ok});
+        dialog = new VatCodesDialog(window, std::move(loaded.codes));
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+}  // namespace mivra

@@ -1,0 +1,274 @@
+#include "reports/vat_return_dialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "ledger/org_number.h"
+#include "ledger/output_guard.h"
+#include "platform/atomic_file.h"
+#include "platform/busy_pointer.h"
+#include "platform/qt_services.h"
+#include "reports/eskd_file.h"
+#include "reports/report_commands.h"
+#include "shell/main_window.h"
+#include "text/cp1252.h"
+
+namespace mivra {
+
+namespace {
+
+constexpr const char* kObjectName = "FormMoms";
+constexpr const char* kTitle = "Momsdeklaration";
+
+const char* const kMonths[] = {"januari",   "februari", "mars",     "april",
+                               "maj",       "juni",     "juli",     "augusti",
+                               "september", "oktober",  "november", "december"};
+
+int FiscalStartYear(const Ledger& ledger) {
+    int yy = ledger.properties.fiscal_start / 10000;
+    return yy == 99 ? 1999 : 2000 + yy;
+}
+
+void Tell(MainWindow& window, const std::string& text, Icon icon = Icon::Warning) {
+    window.Ask({kTitle, text, icon, Buttons::Ok});
+}
+
+}  // namespace
+
+VatReturnDialog::VatReturnDialog(MainWindow& window) : QDialog(&window), window_(window) {
+    setObjectName(kObjectName);
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    kind_ = new QComboBox(this);
+    kind_->setObjectName("cboPeriodtyp");
+    kind_->addItems({QString::fromUtf8("Månad"), QStringLiteral("Kvartal"),
+                     QString::fromUtf8("Hela räkenskapsåret")});
+    year_ = new QSpinBox(this);
+    year_->setObjectName("spnAr");
+    year_->setRange(1999, 2098);
+    period_ = new QComboBox(this);
+    period_->setObjectName("cboPeriod");
+    org_nr_ = new QLineEdit(this);
+    org_nr_->setObjectName("txtOrgnr");
+    org_nr_->setMaxLength(11);
+    org_nr_->setPlaceholderText(QStringLiteral("NNNNNN-NNNN"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Period:"), kind_);
+    form->addRow(QString::fromUtf8("År:"), year_);
+    form->addRow(QString::fromUtf8("Månad/kvartal:"), period_);
+    form->addRow(QStringLiteral("Organisationsnummer:"), org_nr_);
+
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton* show = button("cmdVisa", "Visa rapport");
+    QPushButton* eskd = button("cmdEskd", "Spara fil för e-tjänsten...");
+    QPushButton* post = button("cmdBokfor", "Bokför momsavräkning");
+    QPushButton* close = button("cmdStang", "Stäng");
+    show->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {show, eskd, post, close}) buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this] { KindChanged(); });
+    connect(show, &QPushButton::clicked, this, [this] { ShowReport(); });
+    connect(eskd, &QPushButton::clicked, this, [this] { SaveEskd(); });
+    connect(post, &QPushButton::clicked, this, [this] { PostSettlement(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    if (const Ledger* ledger = window_.ledger()) {
+        year_->setValue(FiscalStartYear(*ledger));
+        if (auto settings = LoadLedgerSettings(ledger->ledger_path, window_.services().files))
+            org_nr_->setText(ToQString(Utf8FromCp1252(settings->org_nr)));
+    }
+    KindChanged();
+}
+
+void VatReturnDialog::KindChanged() {
+    period_->clear();
+    switch (kind_->currentIndex()) {
+        case 0:
+            for (const char* m : kMonths) period_->addItem(QString::fromUtf8(m));
+            break;
+        case 1:
+            for (int q = 1; q <= 4; ++q) period_->addItem(QStringLiteral("kvartal %1").arg(q));
+            break;
+        default:
+            break;
+    }
+    bool whole_year = kind_->currentIndex() == 2;
+    period_->setEnabled(!whole_year);
+    year_->setEnabled(!whole_year);
+}
+
+std::optional<VatReturnDialog::Prepared> VatReturnDialog::Prepare(bool need_org_nr) {
+    Ledger* ledger = window_.ledger();
+    if (!ledger) return std::nullopt;
+    FileLayer& files = window_.services().files;
+    Prepared p;
+
+    VatPeriodChoice choice;
+    choice.kind = kind_->currentIndex() == 0   ? VatPeriodKind::Month
+                  : kind_->currentIndex() == 1 ? VatPeriodKind::Quarter
+                                               : VatPeriodKind::FiscalYear;
+    choice.year = year_->value();
+    choice.number = period_->currentIndex() + 1;
+    auto period = ResolveVatPeriod(choice, ledger->properties);
+    if (!period) {
+        window_.HandleFailure(period.failure());
+        return std::nullopt;
+    }
+
+    auto settings = LoadLedgerSettings(ledger->ledger_path, files);
+    if (!settings) {
+        Tell(window_, "Inställningarna i " + LedgerSettingsPath(ledger->ledger_path) +
+                          " kunde inte läsas. Kontrollera filen och försök igen.");
+        return std::nullopt;
+    }
+    p.settings = *settings;
+    std::string typed = FromQString(org_nr_->text());
+    if (!Trim(typed).empty() || need_org_nr) {
+        std::string why;
+        auto normal = NormalizeOrgNumber(typed, &why);
+        if (!normal) {
+            Tell(window_, need_org_nr && Trim(typed).empty()
+                              ? "Filen för e-tjänsten behöver organisationsnumret (NNNNNN-NNNN)."
+                              : why);
+            org_nr_->setFocus(Qt::OtherFocusReason);
+            return std::nullopt;
+        }
+        p.org_nr = *normal;
+        org_nr_->setText(ToQString(p.org_nr));
+        // Remembered for this ledger, shared with the SIE export.
+        if (p.settings.org_nr != p.org_nr) {
+            p.settings.org_nr = p.org_nr;
+            if (!SaveLedgerSettings(ledger->ledger_path, p.settings, files)) {
+                Tell(window_, "Organisationsnumret kunde inte sparas i " +
+                                  LedgerSettingsPath(ledger->ledger_path) + ".");
+            }
+        }
+    }
+
+    LoadedVatCodes codes = LoadVatCodes(ledger->ledger_path, files);
+    if (codes.problem) {
+        Tell(window_, *codes.problem);
+        p.codes_usable = false;
+    }
+    std::optional<Failure> failure;
+    {
+        BusyPointer busy;
+        auto vat = ComputeVatReturn(*ledger, codes.codes, *period);
+        if (vat) {
+            p.vat = std::move(*vat);
+        } else {
+            failure = vat.failure();
+        }
+    }
+    if (failure) {
+        window_.HandleFailure(*failure);
+        return std::nullopt;
+    }
+    return p;
+}
+
+void VatReturnDialog::ShowReport() {
+    auto p = Prepare(false);
+    if (!p) return;
+    RunReportCommand(window_, ReportKind::VatReturn, [&](Ledger& l) {
+        return Outcome<std::string>(VatReturnReport(l, p->vat, p->org_nr));
+    });
+}
+
+void VatReturnDialog::SaveEskd() {
+    auto p = Prepare(true);
+    if (!p) return;
+    Ledger* ledger = window_.ledger();
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.title = "Spara fil för e-tjänsten";
+    request.proposed_path = EskdFileName(p->vat.period);
+    request.folder = window_.folders.documents_folder;
+    request.filter = "Fil för e-tjänsten (*.eskd)|*.eskd";
+    request.confirm_overwrite = true;
+    auto chosen = window_.services().ui.ChooseFile(request);
+    if (!chosen) return;
+    if (auto refusal =
+            OutputTargetRefusal(*chosen, ledger->ledger_path, window_.services().files)) {
+        Tell(window_, *refusal);
+        return;
+    }
+    if (!WriteFileAtomically(*chosen, EskdFile(p->vat, p->org_nr), window_.services().files)) {
+        Tell(window_, "Det gick inte att spara " + *chosen +
+                          ". Kontrollera att mappen finns och att du får skriva i den.");
+        return;
+    }
+    Tell(window_, "Filen " + *chosen + " är sparad. Lämna in den i Skatteverkets e-tjänst.",
+         Icon::Information);
+}
+
+void VatReturnDialog::PostSettlement() {
+    auto p = Prepare(false);
+    if (!p) return;
+    Ledger* ledger = window_.ledger();
+    if (!p->codes_usable) {
+        Tell(window_,
+             "Rätta momskoderna under Egenskaper - Momskoder... innan momsavräkningen "
+             "bokförs.");
+        return;
+    }
+    if (OverlapsReportedPeriod(p->settings, p->vat.period) &&
+        window_.Ask({kTitle, kReportedPeriodText, Icon::Question, Buttons::YesNoDefaultNo}) !=
+            Answer::Yes) {
+        return;
+    }
+    auto input = SettlementVoucher(*ledger, p->vat);
+    if (!input) {
+        window_.HandleFailure(input.failure());
+        return;
+    }
+    auto posted = PostVoucher(*ledger, *input);
+    if (!posted) {
+        window_.HandleFailure(posted.failure());
+        return;
+    }
+    window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
+    if (QAction* recent = window_.action("Verifikationslista_senaste")) recent->setEnabled(true);
+    p->settings.vat_reported.emplace_back(p->vat.period.first, p->vat.period.last);
+    if (!SaveLedgerSettings(ledger->ledger_path, p->settings, window_.services().files)) {
+        Tell(window_, "Momsavräkningen är bokförd som verifikation " +
+                          std::to_string(posted->voucher_no) +
+                          ", men det gick inte att spara att perioden är momsredovisad i " +
+                          LedgerSettingsPath(ledger->ledger_path) + ".");
+        return;
+    }
+    Tell(window_,
+         "Momsavräkningen är bokförd som verifikation " + std::to_string(posted->voucher_no) + ".",
+         Icon::Information);
+}
+
+VatReturnDialog* ShowVatReturnDialog(MainWindow& window) {
+    if (!window.ledger()) return nullptr;
+    auto* dialog = window.findChild<VatReturnDialog*>(kObjectName, Qt::FindDirectChildrenOnly);
+    if (!dialog) dialog = new VatReturnDialog(window);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+}  // namespace mivra
