@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "reports/eskd_file.h"
 #include "reports/vat_return.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 
@@ -146,7 +147,9 @@ int RunMoms(const CliArgs& args, CliIo& io) {
             return kFailed;
         }
     } else {
-        io.out.write(report.data(), static_cast<std::streamsize>(report.size()));
+        // A person at a terminal reads it in UTF-8, as mivra-cli report writes it.
+        const std::string shown = io.out_is_terminal ? Utf8FromCp1252(report) : report;
+        io.out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         io.out.flush();
     }
     if (o.eskd && !WriteFileAtomically(*o.eskd, EskdFile(*vat, org_nr), io.files)) {

@@ -8,6 +8,7 @@
 #include "reports/vat_fixture.h"
 #include "support/cli_run.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -40,6 +41,10 @@ TEST_F(CliMoms, WritesTheReportAndUploadFileWithoutTouchingTheLedger) {
     ASSERT_EQ(shown.code, 0) << shown.err;
     EXPECT_TRUE(shown.out == Golden("Momsdeklaration.txt"));
     EXPECT_EQ(shown.err, "");
+    // A person at a terminal reads the same report in UTF-8.
+    auto on_terminal =
+        test::RunCliOnTerminal(Moms({"--period", "2015-Q1", "--orgnr", "5560360793"}));
+    EXPECT_EQ(on_terminal.out, Utf8FromCp1252(Golden("Momsdeklaration.txt")));
 
     const std::string report = dir.File("rapport.txt");
     const std::string eskd = dir.File("moms_201503.eskd");
