@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "ledger/create_ledger.h"
+#include "platform/file_layer.h"
 
 namespace mivra {
 namespace {
@@ -52,11 +53,11 @@ int RunNew(const CliArgs& args, CliIo& io) {
         io.err << "Användning: mivra-cli new BOK [--year ÅÅÅÅ] [--starter-chart]\n";
         return 2;
     }
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (FileExists(path)) {
         io.err << "Filen " << path << " finns redan. Mivra skriver inte över den.\n";
         return 1;
     }
+    std::error_code ec;
     std::string absolute = std::filesystem::absolute(path, ec).string();
     if (ec) absolute = path;
 

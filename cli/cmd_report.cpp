@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "ledger/open_ledger.h"
+#include "reports/account_choice.h"
 #include "reports/balance_report.h"
 #include "reports/custom_report.h"
 #include "reports/general_ledger.h"
@@ -57,27 +58,18 @@ Produced FromOutcome(Outcome<std::string> outcome) {
     return {std::nullopt, std::nullopt, outcome.failure()};
 }
 
-// The refusals of the account-choice dialog, for --account.
-std::optional<Failure> AccountRefusal(const Ledger& ledger, int account) {
-    if (account < kFirstAccount) return Refusal("Felmeddelande", "Kontonummer minst 1000!");
-    if (account > kLastAccount) return Refusal("Felmeddelande", "Kontonummer felaktigt!");
-    if (!ledger.accounts.at(account).InUse())
-        return Refusal("Felmeddelande", "Kontot är ej använt!");
-    return std::nullopt;
-}
-
 using Producer = std::function<Produced(Ledger&, const ReportOptions&)>;
 
-// The VAT, balance and income reports: the voucher guard, then the bytes.
+// The VAT, balance and income reports only read the balances.
 Producer ChartReport(std::string (*build)(const Ledger&)) {
-    return [build](Ledger& l, const ReportOptions&) {
-        if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);
-        return Bytes(build(l));
-    };
+    return [build](Ledger& l, const ReportOptions&) { return Bytes(build(l)); };
 }
 
 struct KindEntry {
     std::string_view name;
+    // The window's report of this kind, whose refusals apply here too;
+    // nothing for the custom report, which is no report file of the window.
+    std::optional<ReportKind> kind;
     Producer produce;  // empty: not in this version yet
     bool takes_from = false;
     bool takes_account = false;
@@ -85,40 +77,50 @@ struct KindEntry {
 
 const std::vector<KindEntry>& Kinds() {
     static const std::vector<KindEntry> kinds = {
-        {"kontolista", [](Ledger& l, const ReportOptions&) { return Bytes(AccountListReport(l)); }},
-        {"verifikationslista",
+        {"kontolista", ReportKind::AccountList,
+         [](Ledger& l, const ReportOptions&) { return Bytes(AccountListReport(l)); }},
+        {"verifikationslista", ReportKind::VoucherList,
          [](Ledger& l, const ReportOptions& o) {
-             if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);
              return FromOutcome(VoucherListReport(l, o.from.value_or(1)));
          },
          true, false},
-        {"saldolista",
+        {"saldolista", ReportKind::TrialBalance,
          [](Ledger& l, const ReportOptions&) { return Bytes(TrialBalanceReport(l)); }},
-        {"kontoutdrag",
+        {"kontoutdrag", ReportKind::Statements,
          [](Ledger& l, const ReportOptions& o) {
              if (o.account) {
-                 if (auto refusal = AccountRefusal(l, *o.account)) return Refused(*refusal);
+                 if (auto refusal = ChosenAccountRefusal(l.accounts, *o.account))
+                     return Refused(*refusal);
              }
              return FromOutcome(StatementReport(l, o.account.value_or(kAllAccounts)));
          },
          false, true},
-        {"momsrapport", ChartReport(&VatReport)},
-        {"balansrapport", ChartReport(&BalanceReport)},
-        {"resultatrapport", ChartReport(&IncomeStatement)},
-        {"sru-rapport",
+        {"momsrapport", ReportKind::Vat, ChartReport(&VatReport)},
+        {"balansrapport", ReportKind::Balance, ChartReport(&BalanceReport)},
+        {"resultatrapport", ReportKind::Income, ChartReport(&IncomeStatement)},
+        {"sru-rapport", ReportKind::Sru,
          [](Ledger& l, const ReportOptions&) {
              // The window's notice that this may take minutes is left out here.
              if (auto refusal = SruReportRefusal(l)) return Refused(*refusal);
              return Bytes(SruReport(l));
          }},
-        {"egen-rapport",
+        {"egen-rapport", std::nullopt,
          [](Ledger& l, const ReportOptions&) {
+             // The window's guards, without its notice and its file dialog.
              if (auto refusal = ReportVoucherGuard(l.next_voucher_no)) return Refused(*refusal);
              if (auto refusal = CustomReportSemicolonRefusal(l.accounts)) return Refused(*refusal);
              return Bytes(CustomReportText(l.accounts));
          }},
     };
     return kinds;
+}
+
+// The refusal every report of the kind meets in the window comes first.
+Produced ProduceReport(const KindEntry& entry, Ledger& ledger, const ReportOptions& options) {
+    if (entry.kind && ReportRequiresVoucher(*entry.kind)) {
+        if (auto refusal = ReportVoucherGuard(ledger.next_voucher_no)) return Refused(*refusal);
+    }
+    return entry.produce(ledger, options);
 }
 
 std::optional<int> WholeNumber(std::string_view text) {
@@ -195,7 +197,7 @@ int RunReport(const CliArgs& args, CliIo& io) {
         io.err << options.ledger_path << ": " << opened.failure().message.text << "\n";
         return kFailed;
     }
-    Produced produced = kind->produce(opened->ledger, options);
+    Produced produced = ProduceReport(*kind, opened->ledger, options);
     if (produced.refusal) {
         io.err << produced.refusal->message.text << "\n";
         return kRefused;

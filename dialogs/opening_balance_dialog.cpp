@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialogs/dialog_fields.h"
 #include "dialogs/opening_balance_rules.h"
-#include "text/cp1252.h"
-#include "entry/entry_panel.h"
 #include "entry/entry_rules.h"
-#include "platform/qt_services.h"
+#include "entry/key_path.h"
 #include "shell/main_window.h"
+#include "text/cp1252.h"
+#include "widgets/dialog_fields.h"
+#include "widgets/field_text.h"
 
 namespace mivra {
 namespace {
@@ -79,19 +79,21 @@ bool OpeningBalanceDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool OpeningBalanceDialog::AccountKey(QEvent* event) {
-    std::optional<char> key = KeyOfPress(static_cast<QKeyEvent*>(event));
-    if (!key) return false;
-    KeyVerdict verdict = AccountKeyPress(*key, FieldText(text1_).size());
-    return ApplyKeyVerdict(text1_, *key, verdict, window_.services().ui);
+    auto rule = [this](char key) {
+        return AccountKeyPress(key, FieldText(text1_).size(), window_.last_key_was_backspace);
+    };
+    return TypeIntoField(text1_, static_cast<QKeyEvent*>(event), rule, window_.services().ui)
+        .consumed;
 }
 
 bool OpeningBalanceDialog::AmountKey(QEvent* event) {
-    std::optional<char> key = KeyOfPress(static_cast<QKeyEvent*>(event));
-    if (!key) return false;
-    KeyVerdict verdict = AmountKeyPress(*key, window_.settings.tools.markor != 0);
-    bool handled = ApplyKeyVerdict(text2_, *key, verdict, window_.services().ui);
-    if (verdict.accepted && verdict.advance) save_->setFocus(Qt::TabFocusReason);
-    return handled;
+    auto rule = [this](char key) {
+        return AmountKeyPress(key, window_.settings.tools.markor != 0);
+    };
+    FieldKeyResult result =
+        TypeIntoField(text2_, static_cast<QKeyEvent*>(event), rule, window_.services().ui);
+    if (result.advance) save_->setFocus(Qt::TabFocusReason);
+    return result.consumed;
 }
 
 void OpeningBalanceDialog::ArrowReleased(QLineEdit* field, bool up) {
@@ -111,8 +113,8 @@ void OpeningBalanceDialog::AccountChanged() {
     tools.kontonamn = window_.settings.tools.kontonamn != 0;
     tools.markor = window_.settings.tools.markor != 0;
     tools.warn_high_accounts = false;
-    AccountChange change =
-        AccountFieldChangeRule(FieldText(text1_), ledger->accounts, tools, last_key_was_backspace);
+    AccountChange change = AccountFieldChangeRule(FieldText(text1_), ledger->accounts, tools,
+                                                  window_.last_key_was_backspace);
     if (change.message) window_.services().ui.ShowMessage(*change.message);
     if (change.completed) UpdateFieldText(text1_, *change.completed);
     if (change.advance) text2_->setFocus(Qt::TabFocusReason);

@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialogs/dialog_fields.h"
-#include "text/cp1252.h"
-#include "entry/entry_panel.h"
 #include "entry/entry_rules.h"
-#include "text/text_conventions.h"
+#include "entry/key_path.h"
 #include "ledger/open_ledger.h"
-#include "platform/qt_services.h"
 #include "shell/main_window.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+#include "widgets/dialog_fields.h"
+#include "widgets/field_text.h"
 
 namespace mivra {
 namespace {
@@ -78,7 +78,7 @@ PropertiesDialog::PropertiesDialog(MainWindow& window, PropertiesMode mode, Ledg
 }
 
 void PropertiesDialog::Fill(const LedgerProperties& properties) {
-    text1_->setText(ToQString(Utf8FromCp1252(Trim(properties.business_name))));
+    SetFieldText(text1_, Trim(properties.business_name));
     text2_->setText(ToQString(FormatLedgerDate(properties.fiscal_start)));
     text3_->setText(ToQString(FormatLedgerDate(properties.fiscal_end)));
 }
@@ -95,10 +95,11 @@ bool PropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             auto* key_event = static_cast<QKeyEvent*>(event);
             if (key_event->key() == Qt::Key_Up || key_event->key() == Qt::Key_Down) return true;
-            std::optional<char> key = KeyOfPress(key_event);
-            if (!key) break;
-            KeyVerdict verdict = field == text1_ ? TextKeyPress(*key) : DateKeyPress(*key);
-            return ApplyKeyVerdict(field, *key, verdict, ui);
+            auto rule = [&](char key) {
+                return field == text1_ ? TextKeyPress(key) : DateKeyPress(key);
+            };
+            if (TypeIntoField(field, key_event, rule, ui).consumed) return true;
+            break;
         }
         case QEvent::KeyRelease: {
             auto* key_event = static_cast<QKeyEvent*>(event);

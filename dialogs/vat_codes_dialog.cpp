@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 

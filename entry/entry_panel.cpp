@@ -13,12 +13,13 @@
 
 #include "entry/entry_frames.h"
 #include "entry/entry_tools.h"
-#include "entry/field_look.h"
 #include "entry/guide.h"
-#include "platform/qt_services.h"
+#include "entry/key_path.h"
 #include "reports/vat_return.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "widgets/dialog_fields.h"
+#include "widgets/field_look.h"
 
 namespace mivra {
 namespace {
@@ -60,48 +61,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
     label->setObjectName(name);
     label->setGeometry(Twips(left), Twips(top), Twips(width), Twips(kLabelHeight));
     return label;
-}
-
-// The character a key press types, as the key rules see it; nothing for keys
-// that only move or edit (arrows, Tab, Delete), which the rules leave alone.
-struct TypedKey {
-    char key = 0;
-    bool representable = true;  // false: a character no ledger text can hold
-};
-
-std::optional<TypedKey> KeyOf(const QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Backspace:
-            return TypedKey{kBackspaceKey};
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return TypedKey{kEnterKey};
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Delete:
-            return std::nullopt;
-        default:
-            break;
-    }
-    QString text = event->text();
-    if (text.isEmpty()) {
-        // Some platforms give Ctrl+letter no text; the field still sees the control character.
-        bool ctrl = event->modifiers() & Qt::ControlModifier;
-        if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
-            return TypedKey{static_cast<char>(event->key() - Qt::Key_A + 1)};
-        }
-        return std::nullopt;
-    }
-    auto bytes = Cp1252FromUtf8(FromQString(text.left(1)));
-    if (!bytes || bytes->size() != 1) return TypedKey{0, false};
-    return TypedKey{(*bytes)[0]};
-}
-
-bool LeavesField(Qt::FocusReason reason) {
-    // A message box, a menu or another window takes the focus only for a
-    // while; the field has not been left.
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-           reason != Qt::MenuBarFocusReason;
 }
 
 }  // namespace
@@ -258,7 +217,7 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
             current_ = edit;
             return false;
         case QEvent::FocusOut:
-            if (edit == current_ && LeavesField(static_cast<QFocusEvent*>(event)->reason())) {
+            if (edit == current_ && LeavesField(event)) {
                 current_ = nullptr;
                 FieldLeft(edit);
             }
@@ -269,48 +228,25 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool EntryPanel::KeyPress(QLineEdit* edit, QKeyEvent* event) {
-    std::optional<TypedKey> typed = KeyOf(event);
-    if (!typed) return false;
-    if (!typed->representable) {
-        Beep();
-        return true;
-    }
     const EntryField f = Locate(edit);
-    const char key = typed->key;
-    KeyVerdict verdict;
-    switch (f.kind) {
-        case FieldKind::Date:
-            verdict = DateKeyPress(key);
-            break;
-        case FieldKind::Text:
-            verdict = TextKeyPress(key);
-            break;
-        case FieldKind::Account:
-            verdict = AccountKeyPress(key, static_cast<std::size_t>(edit->text().size()));
-            break;
-        case FieldKind::Amount:
-            verdict = AmountKeyPress(key, ToolOn(window_.settings.tools, EntryTool::Markor));
-            break;
-        case FieldKind::PostButton:
-            return false;
-    }
-    return Apply(edit, key, verdict, f);
-}
-
-bool EntryPanel::Apply(QLineEdit* edit, char key, const KeyVerdict& verdict, EntryField f) {
-    UserInterface& ui = window_.services().ui;
-    if (verdict.notice) ui.ShowMessage(*verdict.notice);
-    if (!verdict.accepted) {
-        Beep();
-        if (verdict.refusal) ui.ShowMessage(*verdict.refusal);
-        return true;
-    }
-    // The fields are one line: an Enter that goes through adds nothing.
-    if (key == kEnterKey) return true;
-    if (verdict.key == key && !verdict.advance) return false;  // the field types it itself
-    edit->insert(ToQString(Utf8FromCp1252(std::string(1, verdict.key))));
-    if (verdict.advance && f.kind == FieldKind::Amount) FocusField(FieldAfterAmount(f.row));
-    return true;
+    if (f.kind == FieldKind::PostButton) return false;
+    auto rule = [&](char key) {
+        switch (f.kind) {
+            case FieldKind::Date:
+                return DateKeyPress(key);
+            case FieldKind::Account:
+                return AccountKeyPress(key, static_cast<std::size_t>(edit->text().size()),
+                                       window_.last_key_was_backspace);
+            case FieldKind::Amount:
+                return AmountKeyPress(key, ToolOn(window_.settings.tools, EntryTool::Markor));
+            default:
+                return TextKeyPress(key);
+        }
+    };
+    FieldKeyResult result =
+        TypeIntoField(edit, event, rule, window_.services().ui, [this] { Beep(); });
+    if (result.advance && f.kind == FieldKind::Amount) FocusField(FieldAfterAmount(f.row));
+    return result.consumed;
 }
 
 void EntryPanel::KeyRelease(QLineEdit* edit, QKeyEvent* event) {
@@ -371,7 +307,7 @@ void EntryPanel::AccountFieldChanged(int row) {
     CompletionTools completion{ToolOn(tools, EntryTool::Kontonamn),
                                ToolOn(tools, EntryTool::Markor), true};
     AccountChange change = AccountFieldChangeRule(FieldText(edit), ledger->accounts, completion,
-                                                  last_key_was_backspace);
+                                                  window_.last_key_was_backspace);
     if (change.message) window_.services().ui.ShowMessage(*change.message);
     if (change.completed) SetFieldText(edit, *change.completed);
     if (change.advance) FocusField({FieldKind::Amount, row});
@@ -450,14 +386,6 @@ void EntryPanel::ShowTodaysDate() {
     SetFieldText(date_, DateFieldText(window_.services().clock.Today()));
     date_->setFocus(Qt::OtherFocusReason);
     date_->setCursorPosition(static_cast<int>(kDateFieldLength));
-}
-
-std::string FieldText(const QLineEdit* edit) {
-    return Cp1252FromUtf8Lossy(FromQString(edit->text()));
-}
-
-void SetFieldText(QLineEdit* edit, std::string_view cp1252) {
-    edit->setText(ToQString(Utf8FromCp1252(cp1252)));
 }
 
 void ClearVoucherRows(MainWindow& window) {

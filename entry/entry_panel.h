@@ -12,11 +12,11 @@
 #include <QObject>
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "entry/entry_rules.h"
 #include "entry/posting.h"
 #include "ledger/records.h"
+#include "widgets/field_text.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -92,15 +92,10 @@ class EntryPanel : public QObject {
     bool KeyPress(QLineEdit* edit, QKeyEvent* event);
     void KeyRelease(QLineEdit* edit, QKeyEvent* event);
     void FieldLeft(QLineEdit* edit);
-    bool Apply(QLineEdit* edit, char key, const KeyVerdict& verdict, EntryField f);
     void Beep();
     void FocusField(EntryField f);
     EntryField Locate(const QLineEdit* edit) const;
 };
-
-// Field text as Windows-1252 bytes, and back.
-std::string FieldText(const QLineEdit* edit);
-void SetFieldText(QLineEdit* edit, std::string_view cp1252);
 
 // The same rules through the window, for commands that only hold the window.
 void ClearVoucherRows(MainWindow& window);

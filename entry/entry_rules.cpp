@@ -8,8 +8,6 @@
 
 namespace mivra {
 
-bool last_key_was_backspace = false;
-
 namespace {
 
 constexpr std::size_t kAccountDigits = 4;
@@ -67,7 +65,7 @@ KeyVerdict TextKeyPress(char key) {
     return verdict;
 }
 
-KeyVerdict AccountKeyPress(char key, std::size_t field_length) {
+KeyVerdict AccountKeyPress(char key, std::size_t field_length, bool& last_key_was_backspace) {
     last_key_was_backspace = false;
     if (key == kBackspaceKey) {
         last_key_was_backspace = true;

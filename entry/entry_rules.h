@@ -3,8 +3,8 @@
 // each field takes, account-name completion, the normal form of an amount
 // when its field is left, the balancing amount and the arrow-key moves. The
 // opening-balance and account-statement dialogs use the account-field rules
-// too, with the one shared last_key_was_backspace flag. Texts are
-// Windows-1252 bytes; messages are UTF-8.
+// too, sharing the main window's Backspace flag. Texts are Windows-1252
+// bytes; messages are UTF-8.
 
 #include <array>
 #include <cstddef>
@@ -27,11 +27,6 @@ inline constexpr std::size_t kTextFieldLength = 23;
 inline constexpr std::size_t kAccountFieldLength = 18;
 inline constexpr std::size_t kAmountFieldLength = 12;
 
-// True when the last key typed into any account field of the program was
-// Backspace; completion stays away then, so a name erased back to the four
-// digits is not put back at once.
-extern bool last_key_was_backspace;
-
 // The messages of the field rules (UTF-8).
 MessageBox EnterKeyMessage(Icon icon);  // "Använd Tab-tangenten ..."
 MessageBox DigitsMessage();             // "Fyra inledande siffror förväntas!"
@@ -50,8 +45,11 @@ struct KeyVerdict {
 
 KeyVerdict DateKeyPress(char key);
 KeyVerdict TextKeyPress(char key);
-// Sets last_key_was_backspace. `field_length` is the length before the key.
-KeyVerdict AccountKeyPress(char key, std::size_t field_length);
+// `field_length` is the length before the key. Sets `last_key_was_backspace`,
+// which is true when the last key typed into any account field of the
+// program was Backspace: completion stays away then, so a name erased back
+// to the four digits is not put back at once. The main window owns the flag.
+KeyVerdict AccountKeyPress(char key, std::size_t field_length, bool& last_key_was_backspace);
 // A "+" or "-" ends the amount when the Markör tool is on.
 KeyVerdict AmountKeyPress(char key, bool markor);
 

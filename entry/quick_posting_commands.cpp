@@ -4,19 +4,19 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/entry_tools.h"
 #include "entry/quick_postings.h"
-#include "platform/qt_services.h"
 #include "shell/main_window.h"
+#include "text/cp1252.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {
 
 // The entry panel's fields, as the quick-posting routine sees them.
 class PanelForm final : public QuickPostingForm {
-public:
+  public:
     explicit PanelForm(EntryPanel& panel) : panel_(panel) {}
 
     std::string Text() const override { return FieldText(panel_.text_field()); }
@@ -36,7 +36,7 @@ public:
         if (QWidget* w = panel_.field(field)) w->setFocus(Qt::OtherFocusReason);
     }
 
-private:
+  private:
     EntryPanel& panel_;
 };
 
@@ -44,7 +44,7 @@ constexpr char kFirstLetter = QuickPostingLetter(0);
 constexpr char kLastLetter = QuickPostingLetter(kQuickPostingCount - 1);
 
 QString MenuCaption(char letter, const std::string& text_field) {
-    QString caption = ToQString(Utf8FromCp1252(QuickPostingCaption(letter, text_field)));
+    QString caption = QStringFromCp1252(QuickPostingCaption(letter, text_field));
     caption.replace('&', QStringLiteral("&&"));  // a template text is no mnemonic
     return caption;
 }

@@ -66,12 +66,12 @@ Outcome<PreparedVoucher> PrepareTypedVoucher(const TypedVoucher& typed,
         const auto& [account_utf8, amount_utf8] = typed.rows[row];
         auto account = FieldBytes(account_utf8, kAccountFieldLength, "Kontot");
         if (!account) return account.failure();
-        // The account rule looks at one key at a time; the shared Backspace
-        // flag is left as the window last set it.
-        bool saved_flag = last_key_was_backspace;
-        bool digits =
-            TakesEveryKey(*account, [](char c, std::size_t i) { return AccountKeyPress(c, i); });
-        last_key_was_backspace = saved_flag;
+        // The account rule looks at one key at a time; its Backspace flag
+        // matters to no one here.
+        bool after_backspace = false;
+        bool digits = TakesEveryKey(*account, [&after_backspace](char c, std::size_t i) {
+            return AccountKeyPress(c, i, after_backspace);
+        });
         if (!digits) return Refused(DigitsMessage().text + " (" + account_utf8 + ")");
         AccountChange change = AccountFieldChangeRule(*account, accounts, completion, false);
         if (change.message) prepared.notices.push_back(*change.message);

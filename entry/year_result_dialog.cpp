@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "entry/field_look.h"
+#include "widgets/field_look.h"
 #include "entry/year_result.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "text/cp1252.h"
-#include "text/text_conventions.h"
 #include "ledger/ledger_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/file_layer.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {

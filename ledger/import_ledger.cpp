@@ -7,6 +7,7 @@
 
 #include "ledger/convert_older.h"
 #include "ledger/ledger_paths.h"
+#include "platform/file_layer.h"
 #include "text/text_conventions.h"
 
 namespace mivra {

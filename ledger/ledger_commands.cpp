@@ -7,10 +7,11 @@
 #include "ledger/ledger_paths.h"
 #include "ledger/new_ledger_command.h"
 #include "ledger/save_ledger.h"
-#include "platform/busy_pointer.h"
+#include "platform/file_layer.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "widgets/busy_pointer.h"
 
 namespace mivra {
 namespace {

@@ -28,9 +28,4 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec && same;
 }
 
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 }  // namespace mivra

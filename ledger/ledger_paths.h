@@ -23,6 +23,4 @@ std::string ProposedLedgerName(const std::string& proposed);
 // (".." parts, links). Paths that name no file are never the same file.
 bool SameFile(const std::string& a, const std::string& b);
 
-bool FileExists(const std::string& path);
-
 }  // namespace mivra

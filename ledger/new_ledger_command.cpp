@@ -8,9 +8,10 @@
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
-#include "platform/busy_pointer.h"
+#include "platform/file_layer.h"
 #include "shell/main_window.h"
 #include "text/text_conventions.h"
+#include "widgets/busy_pointer.h"
 
 namespace mivra {
 namespace {

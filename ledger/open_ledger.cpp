@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -31,9 +32,10 @@ void MakeWritable(const std::string& path) {
 }  // namespace
 
 Failure LedgerReadWriteFailure() {
-    return FatalFailure("Felmeddelande",
-                        "Det gick inte att läsa eller skriva i bokföringsboken. Kontrollera att den "
-                        "inte är skrivskyddad. Av säkerhetsskäl avslutas nu Mivra.");
+    return FatalFailure(
+        "Felmeddelande",
+        "Det gick inte att läsa eller skriva i bokföringsboken. Kontrollera att den "
+        "inte är skrivskyddad. Av säkerhetsskäl avslutas nu Mivra.");
 }
 
 Failure NotALedgerFailure() {
@@ -56,8 +58,9 @@ LengthCheck CheckLedgerLength(std::int64_t length) {
     }
     std::int64_t past = length - kFirstVoucherOffset;
     c.complete_vouchers = past < 0 ? 0 : static_cast<int>(past / kVoucherView);
-    c.kept_length = c.complete_vouchers == 0 ? kEmptyLedgerLength
-                                             : kFirstVoucherOffset + c.complete_vouchers * kVoucherView;
+    c.kept_length = c.complete_vouchers == 0
+                        ? kEmptyLedgerLength
+                        : kFirstVoucherOffset + c.complete_vouchers * kVoucherView;
     c.exact = c.kept_length == length;
     return c;
 }
@@ -83,7 +86,8 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     if (*length < static_cast<std::int64_t>(kIdentWidth)) return NotALedgerFailure();
     std::span<std::byte> ident_part(header_bytes.data(), kIdentWidth);
     if (!file->ReadAt(0, ident_part)) return LedgerReadWriteFailure();
-    if (std::string(reinterpret_cast<const char*>(header_bytes.data()), kIdentWidth) != kIdentText) {
+    if (std::string(reinterpret_cast<const char*>(header_bytes.data()), kIdentWidth) !=
+        kIdentText) {
         return NotALedgerFailure();
     }
 
@@ -104,7 +108,8 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     if (!f.ReadAt(AccountOffset(kFirstAccount), region)) return LedgerReadWriteFailure();
     for (int n = kFirstAccount; n <= kSettingsSlot; ++n) {
         std::span<const std::byte, kAccountView> rec(
-            region.data() + static_cast<std::size_t>(n - kFirstAccount) * kAccountView, kAccountView);
+            region.data() + static_cast<std::size_t>(n - kFirstAccount) * kAccountView,
+            kAccountView);
         ledger.accounts.at(n) = DecodeAccount(rec);
     }
     // The slot's stored reserved text is never used; in memory it is the empty name.
@@ -153,23 +158,24 @@ Outcome<std::vector<BalanceRepair>> RebuildBalances(Ledger& ledger, bool write) 
     // per-account pass would.
     std::unordered_map<int, double> sums;
     bool bad_account = false;
-    bool read = ledger.ForEachVoucher(1, ledger.next_voucher_no - 1, [&](int, const VoucherRecord& v) {
-        for (int i = 0; i < kVoucherRows; ++i) {
-            int a = v.account[static_cast<std::size_t>(i)];
-            if (a == 0) continue;
-            if (!AccountTable::IsAccount(a)) {
-                bad_account = true;
-                continue;
+    bool read =
+        ledger.ForEachVoucher(1, ledger.next_voucher_no - 1, [&](int, const VoucherRecord& v) {
+            for (int i = 0; i < kVoucherRows; ++i) {
+                int a = v.account[static_cast<std::size_t>(i)];
+                if (a == 0) continue;
+                if (!AccountTable::IsAccount(a)) {
+                    bad_account = true;
+                    continue;
+                }
+                AccountRecord& rec = ledger.accounts.at(a);
+                if (!rec.InUse()) {
+                    rec.name = PadField("?", kAccountNameWidth);
+                    named.push_back(a);
+                }
+                auto [it, inserted] = sums.try_emplace(a, rec.opening_balance);
+                it->second += v.amount[static_cast<std::size_t>(i)];
             }
-            AccountRecord& rec = ledger.accounts.at(a);
-            if (!rec.InUse()) {
-                rec.name = PadField("?", kAccountNameWidth);
-                named.push_back(a);
-            }
-            auto [it, inserted] = sums.try_emplace(a, rec.opening_balance);
-            it->second += v.amount[static_cast<std::size_t>(i)];
-        }
-    });
+        });
     if (!read || bad_account) return LedgerReadWriteFailure();
 
     for (int a : named) {
@@ -182,7 +188,7 @@ Outcome<std::vector<BalanceRepair>> RebuildBalances(Ledger& ledger, bool write) 
         auto it = sums.find(j);
         double x = it == sums.end() ? rec.opening_balance : it->second;
         // Signed difference: a balance stored with the wrong sign is repaired too.
-        if (std::isnan(rec.balance) || std::fabs(x - rec.balance) > 0.001) {
+        if (std::isnan(rec.balance) || std::fabs(x - rec.balance) > kAmountTolerance) {
             repairs.push_back({BalanceRepair::Kind::Balance, j, rec.balance, x});
             rec.balance = x;
             if (write && !ledger.WriteAccount(j)) return LedgerReadWriteFailure();

@@ -1,15 +1,17 @@
 #include "platform/file_layer.h"
 
-#include <cerrno>
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace mivra {
 namespace {
 
 class DiskFile final : public FileHandle {
-public:
+  public:
     explicit DiskFile(int fd) : fd_(fd) {}
     ~DiskFile() override { ::close(fd_); }
     DiskFile(const DiskFile&) = delete;
@@ -51,7 +53,7 @@ public:
         return static_cast<std::int64_t>(st.st_size);
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -60,9 +62,15 @@ private:
 std::unique_ptr<FileHandle> DiskFileLayer::Open(const std::string& path, OpenMode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR; break;
-        case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case OpenMode::Create:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
@@ -77,6 +85,11 @@ std::unique_ptr<FileHandle> DiskFileLayer::Open(const std::string& path, OpenMod
 FileLayer& DiskFiles() {
     static DiskFileLayer layer;
     return layer;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
 }
 
 }  // namespace mivra

@@ -12,7 +12,7 @@
 namespace mivra {
 
 class FileHandle {
-public:
+  public:
     virtual ~FileHandle() = default;
     // Reads exactly bytes.size() bytes at offset; false on error or short read.
     [[nodiscard]] virtual bool ReadAt(std::int64_t offset, std::span<std::byte> bytes) = 0;
@@ -34,7 +34,7 @@ enum class OpenMode {
 };
 
 class FileLayer {
-public:
+  public:
     virtual ~FileLayer() = default;
     // Nothing when the file cannot be opened in that mode.
     virtual std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) = 0;
@@ -42,11 +42,15 @@ public:
 
 // POSIX files; Sync is fsync.
 class DiskFileLayer final : public FileLayer {
-public:
+  public:
     std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
 };
 
 // The process-wide disk layer for code that has no layer handed to it.
 FileLayer& DiskFiles();
+
+// Whether a file or folder is at `path`; false for an empty path and when the
+// disk cannot tell.
+bool FileExists(const std::string& path);
 
 }  // namespace mivra

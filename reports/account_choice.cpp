@@ -17,28 +17,6 @@ MessageBox WarningBox(const char* text) { return ChoiceWarning(text).message; }
 
 }  // namespace
 
-ChoiceKeyVerdict AccountChoiceKey(std::string_view field, char key, bool& last_key_was_backspace) {
-    ChoiceKeyVerdict verdict;
-    last_key_was_backspace = false;
-    if (key == kChoiceBackspace) {
-        last_key_was_backspace = true;
-        return verdict;
-    }
-    if (key == kChoiceEnter) {
-        verdict.messages.push_back(
-            {"Felmeddelande",
-             "Använd Tab-tangenten eller markera med musen för att byta inmatningsfält.",
-             Icon::None, Buttons::Ok});
-    }
-    if (field.size() > kAccountDigits - 1) return verdict;
-    if (key < '0' || key > '9') {
-        verdict.accept = false;
-        verdict.beep = true;
-        verdict.messages.push_back(WarningBox("Fyra inledande siffror förväntas!"));
-    }
-    return verdict;
-}
-
 ChoiceChange AccountChoiceChanged(std::string_view field, const AccountTable& accounts,
                                   bool kontonamn_on, bool markor_on, bool last_key_was_backspace) {
     ChoiceChange change;
@@ -59,16 +37,21 @@ ChoiceChange AccountChoiceChanged(std::string_view field, const AccountTable& ac
     return change;
 }
 
+std::optional<Failure> ChosenAccountRefusal(const AccountTable& accounts, int account) {
+    if (account < kFirstAccount) return ChoiceWarning("Kontonummer minst 1000!");
+    if (account > kLastAccount) return ChoiceWarning("Kontonummer felaktigt!");
+    if (!accounts.at(account).InUse()) return ChoiceWarning("Kontot är ej använt!");
+    return std::nullopt;
+}
+
 Outcome<int> ConfirmAccountChoice(std::string_view field, Ledger& ledger) {
     std::string_view trimmed = Trim(field);
     if (trimmed.size() <= kAccountFieldPrefix)
         return ChoiceWarning("Konto anges som nummer och beskrivande text!");
     AccountField typed = SplitAccountField(field);
-    if (typed.number < kFirstAccount) return ChoiceWarning("Kontonummer minst 1000!");
-    if (typed.number > kLastAccount) return ChoiceWarning("Kontonummer felaktigt!");
     int account = typed.number;
+    if (auto refusal = ChosenAccountRefusal(ledger.accounts, account)) return *refusal;
     AccountRecord& record = ledger.accounts.at(account);
-    if (!record.InUse()) return ChoiceWarning("Kontot är ej använt!");
 
     // A description that differs from the stored name renames the account.
     // Writing back the very name it has would change nothing but could fail.

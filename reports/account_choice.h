@@ -1,6 +1,7 @@
 #pragma once
-// The rules of the account-choice dialog of "Kontoutdrag...": which keys the
-// account field takes, how it completes an account name, and what
+// The rules of the account-choice dialog of "Kontoutdrag...": how its
+// account field completes an account name (its keys are those of every
+// account field, AccountKeyPress in entry/entry_rules.h), and what
 // "Verkställ" checks before the statement is written, including renaming
 // the account when the user has typed another description.
 //
@@ -17,19 +18,7 @@
 
 namespace mivra {
 
-inline constexpr char kChoiceBackspace = '\b';
-inline constexpr char kChoiceEnter = '\r';
 inline constexpr int kAccountChoiceMaxLength = 18;
-
-struct ChoiceKeyVerdict {
-    std::vector<MessageBox> messages;  // shown in order, before anything else
-    bool accept = true;                // false: the key is discarded
-    bool beep = false;
-};
-
-// A key typed into the field, before it is inserted. Sets
-// last_key_was_backspace for the completion that follows.
-ChoiceKeyVerdict AccountChoiceKey(std::string_view field, char key, bool& last_key_was_backspace);
 
 struct ChoiceChange {
     std::optional<MessageBox> warning;
@@ -41,6 +30,10 @@ struct ChoiceChange {
 // "1930 BANK" when the Kontonamn tool is on and the last key was not Backspace.
 ChoiceChange AccountChoiceChanged(std::string_view field, const AccountTable& accounts,
                                   bool kontonamn_on, bool markor_on, bool last_key_was_backspace);
+
+// Why `account` cannot be chosen for a statement (below 1000, above the
+// chart, not in use); nothing when it can.
+std::optional<Failure> ChosenAccountRefusal(const AccountTable& accounts, int account);
 
 // "Verkställ": the chosen account number, after renaming the account in
 // memory and in the ledger file when the typed description differs from the

@@ -1,38 +1,19 @@
 #include "reports/account_choice_dialog.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
-#include "text/cp1252.h"
 #include "entry/entry_rules.h"
-#include "entry/field_look.h"
-#include "platform/qt_services.h"
+#include "entry/key_path.h"
 #include "reports/account_choice.h"
 #include "reports/general_ledger.h"
 #include "reports/report_commands.h"
 #include "shell/main_window.h"
+#include "widgets/dialog_fields.h"
+#include "widgets/field_text.h"
 
 namespace mivra {
-
-namespace {
-
-
-// The character a key press stands for, as the field rules know it; nothing
-// for keys that type no character (arrows, Delete, function keys).
-std::optional<char> TypedCharacter(const QKeyEvent* key) {
-    if (key->key() == Qt::Key_Backspace) return kChoiceBackspace;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return kChoiceEnter;
-    if (key->text().isEmpty()) return std::nullopt;
-    std::string bytes = Cp1252FromUtf8Lossy(FromQString(key->text().left(1)));
-    if (bytes.empty()) return std::nullopt;
-    return bytes[0];
-}
-
-}  // namespace
 
 AccountChoiceDialog::AccountChoiceDialog(MainWindow& window)
     : QDialog(&window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -44,38 +25,19 @@ AccountChoiceDialog::AccountChoiceDialog(MainWindow& window)
     setModal(false);
     setFixedSize(Twips(4110), Twips(1620));
 
-    auto* label = new QLabel(QStringLiteral("Konto:"), this);
-    label->setObjectName("Label1");
-    label->setGeometry(Twips(240), Twips(240), Twips(735), Twips(255));
+    MakeLabel(this, "Label1", QStringLiteral("Konto:"), 240, 240, 735, 255);
 
-    text1_ = new QLineEdit(this);
-    text1_->setObjectName("Text1");
-    text1_->setMaxLength(kAccountChoiceMaxLength);
-    text1_->setFont(FieldFont());
-    text1_->setGeometry(Twips(960), Twips(210), Twips(2895), Twips(315));
+    text1_ = MakeField(this, "Text1", 960, 210, 2895, 315, kAccountChoiceMaxLength);
     text1_->installEventFilter(this);
     connect(text1_, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 
-    command2_ = new QPushButton(QString::fromUtf8("Verkställ"), this);
-    command2_->setObjectName("Command2");
-    command2_->setGeometry(Twips(960), Twips(840), Twips(1335), Twips(375));
-    command2_->setAutoDefault(false);
+    command2_ = MakeButton(this, "Command2", QString::fromUtf8("Verkställ"), 960, 840, 1335, 375);
     connect(command2_, &QPushButton::clicked, this, [this] { Confirm(); });
 
-    command1_ = new QPushButton(QStringLiteral("Avbryt"), this);
-    command1_->setObjectName("Command1");
-    command1_->setGeometry(Twips(2520), Twips(840), Twips(1335), Twips(375));
-    command1_->setAutoDefault(false);
+    command1_ = MakeButton(this, "Command1", QStringLiteral("Avbryt"), 2520, 840, 1335, 375);
     connect(command1_, &QPushButton::clicked, this, [this] { close(); });
 
-    if (QScreen* screen = window.screen() ? window.screen() : QApplication::primaryScreen()) {
-        QRect frame = screen->availableGeometry();
-        move(frame.center() - rect().center());
-    }
-}
-
-std::string AccountChoiceDialog::FieldBytes() const {
-    return Cp1252FromUtf8Lossy(FromQString(text1_->text()));
+    CentreOnScreen(this);
 }
 
 void AccountChoiceDialog::showEvent(QShowEvent* event) {
@@ -86,32 +48,31 @@ void AccountChoiceDialog::showEvent(QShowEvent* event) {
 bool AccountChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched != text1_ || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    std::optional<char> typed = TypedCharacter(static_cast<QKeyEvent*>(event));
-    if (!typed) return false;
-    // The flag is the one every account field of the program shares.
-    ChoiceKeyVerdict verdict = AccountChoiceKey(FieldBytes(), *typed, last_key_was_backspace);
-    if (verdict.beep) QApplication::beep();
-    for (const MessageBox& box : verdict.messages) window_.services().ui.ShowMessage(box);
-    // Enter never reaches the dialog's buttons: it only gives the advice.
-    if (!verdict.accept || *typed == kChoiceEnter) return true;
-    return false;
+    // The account keys and the Backspace flag are those of every account
+    // field of the program.
+    auto rule = [this](char key) {
+        return AccountKeyPress(key, FieldText(text1_).size(), window_.last_key_was_backspace);
+    };
+    return TypeIntoField(text1_, static_cast<QKeyEvent*>(event), rule, window_.services().ui)
+        .consumed;
 }
 
 void AccountChoiceDialog::TextChanged() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
     const EntryTools& tools = window_.settings.tools;
-    ChoiceChange change = AccountChoiceChanged(FieldBytes(), ledger->accounts, tools.kontonamn != 0,
-                                               tools.markor != 0, last_key_was_backspace);
+    ChoiceChange change =
+        AccountChoiceChanged(FieldText(text1_), ledger->accounts, tools.kontonamn != 0,
+                             tools.markor != 0, window_.last_key_was_backspace);
     if (change.warning) window_.services().ui.ShowMessage(*change.warning);
-    if (change.completed) text1_->setText(ToQString(Utf8FromCp1252(*change.completed)));
+    if (change.completed) SetFieldText(text1_, *change.completed);
     if (change.focus_to_confirm) command2_->setFocus();
 }
 
 void AccountChoiceDialog::Confirm() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
-    Outcome<int> chosen = ConfirmAccountChoice(FieldBytes(), *ledger);
+    Outcome<int> chosen = ConfirmAccountChoice(FieldText(text1_), *ledger);
     if (!chosen) {
         window_.HandleFailure(chosen.failure());
         return;

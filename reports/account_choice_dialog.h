@@ -29,7 +29,6 @@ class AccountChoiceDialog final : public QDialog {
   private:
     void TextChanged();
     void Confirm();
-    std::string FieldBytes() const;
 
     MainWindow& window_;
     QLineEdit* text1_ = nullptr;

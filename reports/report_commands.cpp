@@ -5,8 +5,6 @@
 #include <QMenu>
 #include <QStandardPaths>
 
-#include "platform/busy_pointer.h"
-#include "platform/qt_services.h"
 #include "reports/account_choice_dialog.h"
 #include "reports/chart_report_commands.h"
 #include "reports/custom_report.h"
@@ -14,6 +12,8 @@
 #include "reports/lists.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
+#include "widgets/busy_pointer.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 

@@ -60,11 +60,6 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
            EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
 }
 
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(fs::path(path), ec);
-}
-
 const char* const kExportChoiceTitle = "Val av exportfil";
 
 const char* const kFirstExportQuestion =

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "ledger/ledger_paths.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 #include "shell/startup_rules.h"

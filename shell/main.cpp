@@ -6,12 +6,12 @@
 
 #include "platform/hand_over.h"
 #include "platform/instance_lock.h"
-#include "platform/qt_services.h"
 #include "shell/command_hooks.h"
 #include "shell/handed_over_ledgers.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rules.h"
+#include "widgets/qt_services.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "text/cp1252.h"
-#include "text/text_conventions.h"
 #include "ledger/open_ledger.h"
-#include "platform/qt_services.h"
 #include "shell/command_hooks.h"
 #include "shell/startup_rules.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 
@@ -48,9 +48,9 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
         const char* name;
         const char* caption;
     } const menus[] = {
-        {"mnu_arkiv", "&Arkiv"},           {"mnu_dagbok", "&Dagbok"},
-        {"mnu_huvudbok", "H&uvudbok"},     {"mnu_rapporter", "&Rapporter"},
-        {"Egenskaper", "&Egenskaper"},     {"mnu_verktyg", "&Verktyg"},
+        {"mnu_arkiv", "&Arkiv"},       {"mnu_dagbok", "&Dagbok"},
+        {"mnu_huvudbok", "H&uvudbok"}, {"mnu_rapporter", "&Rapporter"},
+        {"Egenskaper", "&Egenskaper"}, {"mnu_verktyg", "&Verktyg"},
         {"mnu_hjalp", "&Hjälp"},
     };
     for (const auto& m : menus) {
@@ -155,8 +155,8 @@ bool MainWindow::AdoptLedger(OpenedLedger opened) {
         return false;
     }
     if (opened.torn_tail) {
-        services_.ui.ShowMessage({"Viktigt meddelande", TornTailNotice(*opened.torn_tail),
-                                  Icon::Warning, Buttons::Ok});
+        services_.ui.ShowMessage(
+            {"Viktigt meddelande", TornTailNotice(*opened.torn_tail), Icon::Warning, Buttons::Ok});
     }
     emit ledgerOpened();
     return true;
@@ -170,9 +170,10 @@ void MainWindow::ShowLedger() {
         name += QuickPostingLetter(i);
         if (QAction* a = action(name.c_str())) {
             std::string text(Trim(l.quick_posting_names[static_cast<std::size_t>(i)]));
-            QString caption = text.empty() ? QString(QChar(QuickPostingLetter(i)))
-                                           : ToQString(Utf8FromCp1252(text));
-            a->setText(caption.replace('&', QStringLiteral("&&")));  // a template text is no mnemonic
+            QString caption =
+                text.empty() ? QString(QChar(QuickPostingLetter(i))) : QStringFromCp1252(text);
+            a->setText(
+                caption.replace('&', QStringLiteral("&&")));  // a template text is no mnemonic
         }
     }
     bool sru = l.properties.fiscal_end <= 61231;
@@ -199,7 +200,8 @@ bool MainWindow::ShutdownRequested() {
                 saved_settings = settings;
             } else {
                 services_.ui.ShowMessage({"Felmeddelande",
-                                          "Inställningarna kunde inte sparas i " + folders.data_folder +
+                                          "Inställningarna kunde inte sparas i " +
+                                              folders.data_folder +
                                               ". Ändringarna finns kvar så länge Mivra är öppet.",
                                           Icon::Warning, Buttons::Ok});
             }

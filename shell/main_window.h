@@ -13,6 +13,7 @@
 #include "platform/outcome.h"
 #include "platform/services.h"
 #include "shell/settings.h"
+#include "widgets/twips.h"
 
 class QLabel;
 class QMenu;
@@ -39,7 +40,7 @@ struct Folders {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit MainWindow(AppServices services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -47,6 +48,9 @@ public:
     Folders folders;
     Settings settings;        // current values
     Settings saved_settings;  // as loaded or last saved
+    // Whether the last key typed into any account field (the entry window's
+    // or a dialog's) was Backspace; the account rules read and set it.
+    bool last_key_was_backspace = false;
     std::string ledger_year;
 
     // The open ledger; nothing before start-up has opened one.
@@ -90,14 +94,14 @@ public:
     // After every subsystem has added its items: Avsluta last, empty menus hidden.
     void FinishMenus();
 
-signals:
+  signals:
     // After a ledger was opened and shown; subsystems refresh what they show of it.
     void ledgerOpened();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     AppServices services_;
     std::optional<Ledger> ledger_;
     std::string pending_path_;
@@ -106,9 +110,6 @@ private:
     QLabel* voucher_label_ = nullptr;
     QLabel* chart_type_label_ = nullptr;
 };
-
-// Twips of the window layouts to pixels at 96 dpi.
-constexpr int Twips(int twips) { return twips / 15; }
 
 // The font of labels, buttons and menus: MS Sans Serif 8.25 where installed,
 // else Liberation Sans (Arial's metrics, close enough that every caption fits

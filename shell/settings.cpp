@@ -141,8 +141,8 @@ std::optional<std::string> ReadRecentFile(const std::string& folder) {
 
 bool WriteRecentFile(const std::string& folder, const std::string& ledger_path) {
     std::string path = folder + "/" + kRecentFileName;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (FileExists(path)) {
+        std::error_code ec;
         std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add, ec);
     }

@@ -7,10 +7,12 @@
 
 #include "ledger/records.h"
 #include "shell/main_window.h"
+#include "widgets/dialog_fields.h"
 
 namespace mivra {
 
-SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+SplashWindow::SplashWindow(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName("Form5");
     setFixedSize(Twips(4470), Twips(2190));
     QPalette p = palette();
@@ -33,10 +35,7 @@ SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent, Qt::FramelessWindo
     label3->setObjectName("Label3");
     label3->setGeometry(92, height() - 34, width() - 110, 20);
 
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        QRect r = s->geometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    CentreOnScreen(this);
 }
 
 void SplashWindow::paintEvent(QPaintEvent* event) {

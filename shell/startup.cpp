@@ -6,56 +6,45 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "text/text_conventions.h"
 #include "ledger/create_ledger.h"
+#include "platform/file_layer.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 #include "shell/startup_rules.h"
+#include "text/text_conventions.h"
+#include "widgets/dialog_fields.h"
 
 namespace mivra {
-namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-void CentreOnScreen(QWidget& w) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        QRect r = s->availableGeometry();
-        w.move(r.x() + (r.width() - w.width()) / 2, r.y() + (r.height() - w.height()) / 2);
-    }
-}
-
-}  // namespace
 
 bool RunStartup(MainWindow& window, const StartupOptions& options) {
     UserInterface& ui = window.services().ui;
     if (!CheckDecimalComma()) {
-        ui.ShowMessage({"Felmeddelande",
-                        "Mivra använder svensk standard för belopp. Ändra till Svenska under "
-                        "Nationella inställningar i Kontrollpanelen i datorn. Svensk standard är att "
-                        "använda decimalkomma och inte decimalpunkt. Välj Start - Inställningar - "
-                        "Kontrollpanelen - Nationella inställningar och ändra decimalpunkt (.) till "
-                        "decimalkomma (,) så fungerar det. Programkörningen kommer nu att avslutas.",
-                        Icon::Warning, Buttons::Ok});
+        ui.ShowMessage(
+            {"Felmeddelande",
+             "Mivra använder svensk standard för belopp. Ändra till Svenska under "
+             "Nationella inställningar i Kontrollpanelen i datorn. Svensk standard är att "
+             "använda decimalkomma och inte decimalpunkt. Välj Start - Inställningar - "
+             "Kontrollpanelen - Nationella inställningar och ändra decimalpunkt (.) till "
+             "decimalkomma (,) så fungerar det. Programkörningen kommer nu att avslutas.",
+             Icon::Warning, Buttons::Ok});
         window.EndNow();
         return false;
     }
     window.adjustSize();
-    CentreOnScreen(window);
+    CentreOnScreen(&window);
 
     Folders& f = window.folders;
     f.data_folder = ChooseDataFolder(options.candidate_data_folder, f.program_folder);
     if (!FolderIsWritable(f.data_folder)) {
-        ui.ShowMessage({"Viktigt meddelande",
-                        "Mappen Du installerat Mivra i är skrivskyddad! Mivra måste kunna skriva i "
-                        "mappen. Tag bort skrivskyddet eller installera Mivra i en annan mapp som Du "
-                        "har skrivrättigheter till, kanske i Dina dokument. Om Du väljer det senare "
-                        "alternativet bör Du först avinstallera Mivra och sedan köra "
-                        "installationsprogrammet igen.",
-                        Icon::Critical, Buttons::Ok});
+        ui.ShowMessage(
+            {"Viktigt meddelande",
+             "Mappen Du installerat Mivra i är skrivskyddad! Mivra måste kunna skriva i "
+             "mappen. Tag bort skrivskyddet eller installera Mivra i en annan mapp som Du "
+             "har skrivrättigheter till, kanske i Dina dokument. Om Du väljer det senare "
+             "alternativet bör Du först avinstallera Mivra och sedan köra "
+             "installationsprogrammet igen.",
+             Icon::Critical, Buttons::Ok});
         window.EndNow();
         return false;
     }
@@ -82,11 +71,11 @@ bool RunStartup(MainWindow& window, const StartupOptions& options) {
         if (auto recent = ReadRecentFile(f.data_folder)) {
             path = BokSelect(window, *recent);
             if (window.ended()) return false;
-            if (!path.empty() && !Exists(path)) path.clear();
+            if (!path.empty() && !FileExists(path)) path.clear();
         }
     }
     const std::string practice = PracticeLedgerPath(f.documents_folder);
-    if (path.empty() && Exists(practice)) {
+    if (path.empty() && FileExists(practice)) {
         ui.ShowMessage({"Meddelande", "Mivra öppnar nu den övningsbokföring som tidigare skapats.",
                         Icon::Information, Buttons::Ok});
         path = practice;

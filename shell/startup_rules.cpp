@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/file_layer.h"
 #include "shell/settings.h"
 
 namespace mivra {
@@ -11,13 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
 void MoveInto(const std::string& from, const std::string& to) {
-    if (!Exists(from)) return;
+    if (!FileExists(from)) return;
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::remove(from, ec);
@@ -51,7 +47,7 @@ bool FolderIsWritable(const std::string& folder) {
         if (!out) return false;
         out << "\r\n TEST... \r\n";
     }
-    if (!Exists(probe)) return false;
+    if (!FileExists(probe)) return false;
     std::error_code ec;
     fs::remove(probe, ec);
     return true;
@@ -61,7 +57,7 @@ std::string ChooseDataFolder(const std::string& candidate, const std::string& pr
     if (candidate.empty() || !FolderIsWritable(candidate)) return program_folder;
     std::string data = candidate + "/Mivra";
     std::error_code ec;
-    if (!Exists(data)) fs::create_directories(data, ec);
+    if (!FileExists(data)) fs::create_directories(data, ec);
     // A folder that cannot be made is caught by the writability test that follows.
     MoveInto(program_folder + "/" + kRecentFileName, data + "/" + kRecentFileName);
     MoveInto(program_folder + "/" + kSettingsFileName, data + "/" + kSettingsFileName);
@@ -80,11 +76,12 @@ void DeleteReportFiles(const std::string& data_folder, const std::string& progra
     }
 }
 
-std::string ExportProgramAfterStartup(const std::string& program, const std::string& program_folder) {
+std::string ExportProgramAfterStartup(const std::string& program,
+                                      const std::string& program_folder) {
     if (program == kDefaultExportProgram || program == kNotepadProgram) return program;
     fs::path p(program);
     std::string resolved = p.is_absolute() ? program : program_folder + "/" + program;
-    return Exists(resolved) ? program : kDefaultExportProgram;
+    return FileExists(resolved) ? program : kDefaultExportProgram;
 }
 
 }  // namespace mivra

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "viewer/pdf_command.h"
 #include "viewer/qt_text_printer.h"
 #include "viewer/viewer_window.h"
@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
                                 .launcher = launcher,
                                 .terminator = terminator,
                                 .printer = printer,
+                                .files = mivra::DiskFiles(),
                                 .documents_folder = folders.documents_folder});
     ui.SetParent(&window);
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "ledger/output_guard.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "viewer/display_text.h"
 #include "viewer/qt_text_printer.h"
 #include "viewer/text_lines.h"

@@ -10,7 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_layer.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "viewer/display_text.h"
 #include "viewer/print_pages.h"
 #include "viewer/viewer_look.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "platform/atomic_file.h"
 #include "platform/file_layer.h"
 
 namespace mivra {
@@ -25,8 +26,8 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return lines;
 }
 
-std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
-    auto file = DiskFiles().Open(path, OpenMode::Read);
+std::optional<std::vector<std::string>> ReadTextLines(const std::string& path, FileLayer& files) {
+    auto file = files.Open(path, OpenMode::Read);
     if (!file) return std::nullopt;
     std::optional<std::int64_t> length = file->Length();
     if (!length || *length <= 0) return std::nullopt;
@@ -38,22 +39,20 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
     return SplitLines(bytes);
 }
 
-bool TextFileOpens(const std::string& path) {
+bool TextFileOpens(const std::string& path, FileLayer& files) {
     // A folder opens like a file, but reading it fails.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    auto file = DiskFiles().Open(path, OpenMode::Read);
+    auto file = files.Open(path, OpenMode::Read);
     if (!file) return false;
     std::optional<std::int64_t> length = file->Length();
     return length && *length > 0;
 }
 
-bool WriteTextFile(const std::string& path, std::string_view text) {
-    auto file = DiskFiles().Open(path, OpenMode::Create);
-    if (!file) return false;
+bool WriteTextFile(const std::string& path, std::string_view text, FileLayer& files) {
     std::string bytes(text);
     bytes += kLineEnd;
-    return file->WriteAt(0, std::as_bytes(std::span(bytes.data(), bytes.size()))) && file->Sync();
+    return WriteFileAtomically(path, bytes, files);
 }
 
 }  // namespace mivra

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_layer.h"
+
 namespace mivra {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
@@ -20,14 +22,17 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 
 // The lines of a text file; nothing when the file cannot be read or holds no
 // bytes at all.
-[[nodiscard]] std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
+[[nodiscard]] std::optional<std::vector<std::string>> ReadTextLines(const std::string& path,
+                                                                    FileLayer& files);
 
 // Whether the file opens for reading and holds at least one byte: what
 // ReadTextLines needs before it can give lines.
-bool TextFileOpens(const std::string& path);
+bool TextFileOpens(const std::string& path, FileLayer& files);
 
-// Creates or empties the file and writes `text` followed by one CR LF, synced
-// to the disk. False when any of it failed.
-[[nodiscard]] bool WriteTextFile(const std::string& path, std::string_view text);
+// Writes `text` followed by one CR LF as the whole new content of the file.
+// The old file stays as it was until the new one is complete on the disk, so
+// a full disk never costs the user the text saved before. False when any of
+// it failed.
+[[nodiscard]] bool WriteTextFile(const std::string& path, std::string_view text, FileLayer& files);
 
 }  // namespace mivra

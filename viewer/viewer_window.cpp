@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "ledger/output_guard.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "viewer/command_line.h"
 #include "viewer/display_text.h"
 #include "viewer/qt_text_printer.h"
@@ -192,7 +192,8 @@ ViewerWindow::LoadResult ViewerWindow::LoadTextFile(const QString& path) {
 
     QString shown;
     try {
-        std::optional<std::vector<std::string>> lines = ReadTextLines(FromQString(path));
+        std::optional<std::vector<std::string>> lines =
+            ReadTextLines(FromQString(path), services_.files);
         if (!lines) return LoadResult::Failed;
         std::size_t length = lines->size() - 1;
         for (const auto& line : *lines) length += line.size();
@@ -278,7 +279,7 @@ void ViewerWindow::OnOpen() {
                                  .icon = Icon::Warning,
                                  .buttons = Buttons::Ok};
     // A name that does not open leaves the shown text as it was.
-    if (!TextFileOpens(*chosen)) {
+    if (!TextFileOpens(*chosen, services_.files)) {
         services_.ui.ShowMessage(cannot_open);
         return;
     }
@@ -306,7 +307,7 @@ void ViewerWindow::OnSaveAs() {
                               .confirm_overwrite = true};
     std::optional<std::string> chosen = services_.ui.ChooseFile(request);
     if (!chosen) return;
-    if (!WriteTextFile(*chosen, Cp1252TextFromDisplay(RawText()))) {
+    if (!WriteTextFile(*chosen, Cp1252TextFromDisplay(RawText()), services_.files)) {
         services_.ui.ShowMessage({.title = "Felmeddelande",
                                   .text = "Filen " + *chosen + " kunde inte sparas.",
                                   .icon = Icon::Warning,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_layer.h"
 #include "platform/services.h"
 
 class QAction;
@@ -28,6 +29,7 @@ struct ViewerServices {
     ProgramLauncher& launcher;
     Terminator& terminator;
     TextPrinter& printer;
+    FileLayer& files;              // the text files the viewer opens and saves
     std::string documents_folder;  // where the file dialogs start; empty: the current folder
     std::size_t text_capacity = kTextAreaCapacity;  // characters the text area takes
 };

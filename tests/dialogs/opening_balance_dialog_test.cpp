@@ -61,8 +61,6 @@ class OpeningBalanceDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { last_key_was_backspace = false; }
-
     void typedAccountsAreCompletedAndStored() {
         Form3Harness h;
         QVERIFY(h.opened && h.dialog && h.active);

@@ -27,7 +27,8 @@ KeyVerdict Press(const KeyCase& c) {
     std::string field = c.field;
     if (field == "date") return DateKeyPress(c.key);
     if (field == "text") return TextKeyPress(c.key);
-    if (field == "account") return AccountKeyPress(c.key, c.length);
+    bool after_backspace = false;
+    if (field == "account") return AccountKeyPress(c.key, c.length, after_backspace);
     return AmountKeyPress(c.key, c.markor);
 }
 
@@ -79,12 +80,12 @@ TEST(EntryKeys, EachFieldTakesItsOwnKeys) {
     }
 }
 
-TEST(EntryKeys, EveryAccountKeySetsTheSharedBackspaceFlag) {
-    last_key_was_backspace = false;
-    (void)AccountKeyPress(kBackspaceKey, 5);
-    EXPECT_TRUE(last_key_was_backspace);
-    (void)AccountKeyPress('x', 2);  // refused, and still the flag goes back
-    EXPECT_FALSE(last_key_was_backspace);
+TEST(EntryKeys, EveryAccountKeySetsTheBackspaceFlag) {
+    bool after_backspace = false;
+    (void)AccountKeyPress(kBackspaceKey, 5, after_backspace);
+    EXPECT_TRUE(after_backspace);
+    (void)AccountKeyPress('x', 2, after_backspace);  // refused, and still the flag goes back
+    EXPECT_FALSE(after_backspace);
 }
 
 class Completion : public ::testing::Test {

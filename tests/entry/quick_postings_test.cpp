@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "text/cp1252.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -36,7 +36,7 @@ std::size_t TemplateOffset(char letter) {
 
 // The entry fields with the entry window's own rules, for the routine to drive.
 class FakeForm final : public QuickPostingForm {
-public:
+  public:
     FakeForm(const AccountTable& accounts, UserInterface& ui) : accounts_(accounts), ui_(ui) {}
 
     std::string Text() const override { return text; }
@@ -50,8 +50,8 @@ public:
     void SetAmount(int row, std::string_view t) override { amounts[Row(row)] = t; }
 
     void AccountFieldChanged(int row) override {
-        AccountChange c = AccountFieldChangeRule(accounts[Row(row)], accounts_,
-                                                 {kontonamn, markor, true}, last_key_was_backspace);
+        AccountChange c =
+            AccountFieldChangeRule(accounts[Row(row)], accounts_, {kontonamn, markor, true}, false);
         if (c.message) ui_.ShowMessage(*c.message);
         if (c.completed) SetAccount(row, *c.completed);
         if (c.advance) Focus({FieldKind::Amount, row});
@@ -71,14 +71,14 @@ public:
     std::optional<EntryField> focus;
     int amount_rules = 0;
 
-private:
+  private:
     static std::size_t Row(int row) { return static_cast<std::size_t>(row); }
     const AccountTable& accounts_;
     UserInterface& ui_;
 };
 
 class QuickPostingTest : public ::testing::Test {
-protected:
+  protected:
     QuickPostingTest() {
         test::RawLedger raw;
         raw.SetAccount(1920, "BANK", 0, 0);
@@ -86,7 +86,6 @@ protected:
         raw.SetAccount(2640, "ING\305ENDE MOMS", 0, 0);
         raw.SetAccount(9100, "EXTRA", 0, 0);
         raw.Save(path);
-        last_key_was_backspace = false;
     }
 
     void Seed(char letter, const std::string& text, const Rows& rows) {
@@ -250,6 +249,7 @@ TEST_F(QuickPostingTest, FailedReadOrWriteIsToldAndKeepsTheCaption) {
         FakeForm form(ledger.accounts, ui);
         form.text = "NY";
         ui.shown.clear();
+        ui.AnswerNext(Answer::Yes);  // store the filled fields as template F
         EXPECT_FALSE(UseQuickPosting('F', form, ledger, ui, true));
         ASSERT_EQ(ui.shown.size(), 2u);
         EXPECT_EQ(ui.shown[1], QuickPostingWriteFailed());

@@ -9,40 +9,7 @@
 namespace mivra {
 namespace {
 
-const MessageBox kTabAdvice{"Felmeddelande",
-                            "Använd Tab-tangenten eller markera med musen för att byta "
-                            "inmatningsfält.",
-                            Icon::None, Buttons::Ok};
-
 MessageBox Warning(const char* text) { return {"Felmeddelande", text, Icon::Warning, Buttons::Ok}; }
-
-TEST(AccountChoiceKey, DigitsFirstThenAnything) {
-    struct Case {
-        const char* field;
-        char key;
-        bool accept;
-        std::vector<MessageBox> messages;
-        bool backspace_after;
-    } cases[] = {
-        {"", '1', true, {}, false},
-        {"193", '0', true, {}, false},
-        {"19", 'x', false, {Warning("Fyra inledande siffror förväntas!")}, false},
-        {"1930", 'x', true, {}, false},
-        {"1930 BANK", ' ', true, {}, false},
-        {"1930 BANK", '\b', true, {}, true},
-        {"", '\b', true, {}, true},
-        {"", '\r', false, {kTabAdvice, Warning("Fyra inledande siffror förväntas!")}, false},
-        {"1930", '\r', true, {kTabAdvice}, false},
-    };
-    for (const auto& c : cases) {
-        bool backspace = !c.backspace_after;
-        ChoiceKeyVerdict v = AccountChoiceKey(c.field, c.key, backspace);
-        EXPECT_EQ(v.accept, c.accept) << c.field << " + " << int(c.key);
-        EXPECT_EQ(v.beep, !c.accept);
-        EXPECT_EQ(v.messages, c.messages) << c.field << " + " << int(c.key);
-        EXPECT_EQ(backspace, c.backspace_after);
-    }
-}
 
 TEST(AccountChoiceChanged, CompletesAnAccountInUse) {
     auto f = test::OpenRaw(test::SampleLedger());

@@ -1,7 +1,9 @@
 // The report commands of the main window and the account-choice dialog,
 // driven through their menu items and controls.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "reports/report_frame.h"
 #include "support/cli_run.h"
 #include "support/window_harness.h"
+#include "widgets/field_look.h"
 
 using namespace mivra;
 
@@ -170,6 +173,30 @@ class ReportCommandsTest : public QObject {
         auto reopened = OpenLedger(DiskFiles(), r.ledger_path(), {.read_only = true});
         QVERIFY(reopened.ok());
         QCOMPARE(reopened->ledger.accounts.at(1930).name, std::string("BANKKONTO    "));
+    }
+
+    // The field takes only what an account name on disk can hold: a typed
+    // character outside Windows-1252 is refused with a beep, a pasted one by
+    // the validator, and neither turns into "?" in the renamed account.
+    void aCharacterOutsideWindows1252NeverReachesTheAccountName() {
+        Rig r;
+        r.h.window->settings.tools.kontonamn = 0;
+        r.trigger("Kontoutdrag");
+        auto* dialog = r.h.window->findChild<QDialog*>("Form4");
+        auto* text1 = dialog->findChild<QLineEdit*>("Text1");
+        QCOMPARE(text1->font(), FieldFont());
+        QTest::keyClicks(text1, "1930 Bank");
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        QString::fromUtf8("\u0105"));
+        QApplication::sendEvent(text1, &typed);
+        text1->insert(QString::fromUtf8("\u0142"));
+        QTest::keyClicks(text1, QString::fromUtf8("\u00e5"));
+        QCOMPARE(text1->text(), QString::fromUtf8("1930 Bank\u00e5"));
+        dialog->findChild<QPushButton*>("Command2")->click();
+        QVERIFY(r.h.ui.shown.empty());
+        auto reopened = OpenLedger(DiskFiles(), r.ledger_path(), {.read_only = true});
+        QVERIFY(reopened.ok());
+        QCOMPARE(reopened->ledger.accounts.at(1930).name, std::string("BANK\xC5        "));
     }
 
     void enterAndLettersInTheAccountField() {

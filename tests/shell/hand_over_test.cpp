@@ -10,7 +10,7 @@
 
 #include "platform/hand_over.h"
 #include "platform/instance_lock.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 #include "shell/handed_over_ledgers.h"
 #include "support/window_harness.h"
 

@@ -37,12 +37,13 @@ TEST(SplitLines, EndsLinesAtCrLfLoneCrAndLoneLf) {
 TEST(ReadTextLines, ReadsAReportAsWrittenAndRefusesMissingOrEmptyFiles) {
     test::TempDir dir;
     test::WriteAll(dir.File("Saldo.txt"), "1910 KASSA\r\n1920 BANK  \r\n");
-    EXPECT_EQ(ReadTextLines(dir.File("Saldo.txt")), (Lines{"1910 KASSA", "1920 BANK  "}));
+    EXPECT_EQ(ReadTextLines(dir.File("Saldo.txt"), DiskFiles()),
+              (Lines{"1910 KASSA", "1920 BANK  "}));
 
     test::WriteAll(dir.File("tom.txt"), "");
-    EXPECT_FALSE(ReadTextLines(dir.File("tom.txt")));
-    EXPECT_FALSE(ReadTextLines(dir.File("saknas.txt")));
-    EXPECT_FALSE(ReadTextLines(dir.path()));
+    EXPECT_FALSE(ReadTextLines(dir.File("tom.txt"), DiskFiles()));
+    EXPECT_FALSE(ReadTextLines(dir.File("saknas.txt"), DiskFiles()));
+    EXPECT_FALSE(ReadTextLines(dir.path(), DiskFiles()));
 }
 
 TEST(ReadTextLines, HoldsFarMoreLinesThanAFullLedgerWrites) {
@@ -50,7 +51,7 @@ TEST(ReadTextLines, HoldsFarMoreLinesThanAFullLedgerWrites) {
     std::string bytes;
     for (int i = 0; i < 40000; ++i) bytes += "Ver " + std::to_string(i) + "\r\n";
     test::WriteAll(dir.File("Ver.txt"), bytes);
-    auto lines = ReadTextLines(dir.File("Ver.txt"));
+    auto lines = ReadTextLines(dir.File("Ver.txt"), DiskFiles());
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 40000u);
     EXPECT_EQ(lines->back(), "Ver 39999");
@@ -59,15 +60,15 @@ TEST(ReadTextLines, HoldsFarMoreLinesThanAFullLedgerWrites) {
 TEST(WriteTextFile, WritesTheTextAndOneLineEndSoAReopenedFileIsTheSame) {
     test::TempDir dir;
     const std::string path = dir.File("Dokument.txt");
-    ASSERT_TRUE(WriteTextFile(path, "abc"));
+    ASSERT_TRUE(WriteTextFile(path, "abc", DiskFiles()));
     EXPECT_EQ(test::ReadAll(path), "abc\r\n");
-    EXPECT_EQ(ReadTextLines(path), (Lines{"abc"}));
+    EXPECT_EQ(ReadTextLines(path, DiskFiles()), (Lines{"abc"}));
 
     // Saving over a longer file leaves none of it behind.
-    ASSERT_TRUE(WriteTextFile(path, "x\r\n\xE5\xE4\xF6"));
+    ASSERT_TRUE(WriteTextFile(path, "x\r\n\xE5\xE4\xF6", DiskFiles()));
     EXPECT_EQ(test::ReadAll(path), "x\r\n\xE5\xE4\xF6\r\n");
 
-    EXPECT_FALSE(WriteTextFile(dir.File("saknas/Dokument.txt"), "abc"));
+    EXPECT_FALSE(WriteTextFile(dir.File("saknas/Dokument.txt"), "abc", DiskFiles()));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct ViewerRig {
     RecordingLauncher launcher;
     RecordingTerminator terminator;
     RecordingPrinter recording_printer;
+    FaultyFileLayer files;  // the disk, unless a test makes it fail
     TempDir dir;
     std::unique_ptr<ViewerWindow> window;
 
@@ -43,6 +44,7 @@ struct ViewerRig {
                            .launcher = launcher,
                            .terminator = terminator,
                            .printer = printer != nullptr ? *printer : recording_printer,
+                           .files = files,
                            .documents_folder = dir.path(),
                            .text_capacity = capacity});
         return *window;

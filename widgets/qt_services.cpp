@@ -1,4 +1,4 @@
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -8,12 +8,12 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 #include <cstdlib>
 
@@ -24,11 +24,21 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
     mb.setWindowTitle(ToQString(box.title));
     mb.setText(ToQString(box.text));
     switch (box.icon) {
-        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
-        case Icon::Warning: mb.setIcon(QMessageBox::Warning); break;
-        case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
-        case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Information:
+            mb.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            mb.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Critical:
+            mb.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Question:
+            mb.setIcon(QMessageBox::Question);
+            break;
+        case Icon::None:
+            mb.setIcon(QMessageBox::NoIcon);
+            break;
     }
     struct Choice {
         QAbstractButton* button;
@@ -39,7 +49,9 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
         choices.push_back({mb.addButton(QString::fromUtf8(text), role), a});
     };
     switch (box.buttons) {
-        case Buttons::Ok: add("OK", QMessageBox::AcceptRole, Answer::Ok); break;
+        case Buttons::Ok:
+            add("OK", QMessageBox::AcceptRole, Answer::Ok);
+            break;
         case Buttons::OkCancel:
             add("OK", QMessageBox::AcceptRole, Answer::Ok);
             add("Avbryt", QMessageBox::RejectRole, Answer::Cancel);
@@ -86,7 +98,8 @@ QString QtFilterFromPairs(const std::string& pairs) {
 std::optional<std::string> QtUserInterface::ChooseFile(const FileDialogRequest& request) {
     QFileDialog dialog(parent_, ToQString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
-    QStringList filters = QtFilterFromPairs(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    QStringList filters =
+        QtFilterFromPairs(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         int index = std::clamp(request.filter_index, 1, static_cast<int>(filters.size())) - 1;
@@ -115,7 +128,8 @@ CalendarDate SystemClock::Today() const {
     return {d.year(), d.month(), d.day()};
 }
 
-bool QtProgramLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+bool QtProgramLauncher::Start(const std::string& program,
+                              const std::vector<std::string>& arguments) {
     QStringList args;
     for (const auto& a : arguments) args << ToQString(a);
     return QProcess::startDetached(ToQString(program), args);
@@ -143,8 +157,10 @@ void ProcessTerminator::EndNow(int exit_code) { std::_Exit(exit_code); }
 
 SystemFolderPaths SystemFolders() {
     SystemFolderPaths f;
-    f.program_folder = FromQString(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
-    f.documents_folder = FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    f.program_folder =
+        FromQString(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    f.documents_folder =
+        FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QDir().mkpath(data);
     f.data_candidate = FromQString(data);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/services.h"
+#include "widgets/field_text.h"
 
 class QWidget;
 
@@ -11,23 +12,23 @@ namespace mivra {
 
 // Modal QMessageBox with Swedish button texts, parented to `parent` when set.
 class QtUserInterface final : public UserInterface {
-public:
+  public:
     explicit QtUserInterface(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     CalendarDate Today() const override;
 };
 
 class QtProgramLauncher final : public ProgramLauncher {
-public:
+  public:
     bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
     bool OpenWithDesktop(const std::string& path_or_url) override;
     std::optional<std::string> FindProgram(const std::string& name) const override;
@@ -35,7 +36,7 @@ public:
 
 // Ends the process at once: the kernel closes open files, no Qt shutdown runs.
 class ProcessTerminator final : public Terminator {
-public:
+  public:
     void EndNow(int exit_code) override;
 };
 
@@ -53,8 +54,5 @@ void InstallSwedishQtTexts();
 
 // "Bokföringsbok (*.bok)|*.bok|Alla filer (*.*)|*.*" to Qt's ";;" filter list.
 QString QtFilterFromPairs(const std::string& pairs);
-
-inline QString ToQString(const std::string& utf8) { return QString::fromUtf8(utf8); }
-inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace mivra

@@ -1,11 +1,11 @@
-#include "entry/field_look.h"
+#include "widgets/field_look.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 #include <QValidator>
 
 #include "text/cp1252.h"
-#include "platform/qt_services.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr double kFieldFontPoints = 9;
 
 class Cp1252Validator final : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         return Cp1252FromUtf8(FromQString(input)) ? Acceptable : Invalid;
