@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
           libgl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation poppler-utils
-          clang libclang-rt-dev desktop-file-utils appstream shared-mime-info lintian dpkg-dev file)
+          clang libclang-rt-dev desktop-file-utils appstream shared-mime-info lintian dpkg-dev file
+          clang-format git)
 
 install_missing() {
     local missing=()
@@ -19,6 +20,11 @@ install_missing() {
     echo "Installerar: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# Every tracked C++ file as .clang-format lays it out; a drift fails the run.
+check_format() {
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 }
 
 build() {
@@ -38,6 +44,7 @@ case "${1:-}" in
         ;;
     test)
         install_missing
+        check_format
         build dev
         ctest --preset dev
         build dev-asan

@@ -9,10 +9,10 @@
 #include <QtTest>
 #include <cstring>
 
-#include "text/cp1252.h"
 #include "entry/entry_panel.h"
 #include "entry/quick_postings.h"
 #include "support/window_harness.h"
+#include "text/cp1252.h"
 
 using namespace mivra;
 
@@ -65,7 +65,7 @@ QuickPosting Template(const std::string& text, std::vector<std::pair<int, double
 class QuickPostingCommandsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void menuHoldsTenItemsCaptionedFromTheLedger() {
         Rig r;
         QVERIFY(r.Start());
@@ -155,6 +155,7 @@ private slots:
         QVERIFY(r.Start());
         r.panel->account_field(0)->setText("1920 BANK");
         r.panel->amount_field(0)->setText("10");
+        r.ui.AnswerNext(Answer::Yes);  // store the filled fields
         r.item('E')->trigger();
         QCOMPARE(r.item('E')->text(), QString("E"));
 
@@ -187,6 +188,7 @@ private slots:
         Rig r;
         QVERIFY(r.Start());
         r.panel->text_field()->setText("EL & VATTEN");
+        r.ui.AnswerNext(Answer::Yes);  // store the filled fields
         r.item('F')->trigger();
         QCOMPARE(r.item('F')->text(), QString("EL && VATTEN"));
     }

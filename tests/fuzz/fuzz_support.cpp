@@ -24,6 +24,16 @@
 #include "support/fakes.h"
 
 namespace mivra::fuzz {
+namespace {
+
+// A fuzzer feeds inputs no one scripted: whatever the program asks gets the
+// scripted fakes' default answer instead of failing the run.
+[[maybe_unused]] const bool kLenientFakes = [] {
+    test::SetFaultReporter([](const std::string&) {});
+    return true;
+}();
+
+}  // namespace
 
 namespace fs = std::filesystem;
 

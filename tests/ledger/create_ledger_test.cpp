@@ -4,17 +4,17 @@
 
 #include <filesystem>
 
-#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
 
 class CreateLedgerTest : public ::testing::Test {
-protected:
+  protected:
     CreateContext Context(FileLayer& files = DiskFiles()) {
         return {files, ui, dir.File("program"), dir.File("dokument"), {2015, 3, 15}};
     }
@@ -34,7 +34,8 @@ TEST_F(CreateLedgerTest, PracticeLedgerIsExactlyTheEmptyLayoutPlusTheStarterChar
     ASSERT_EQ(ui.shown.size(), 3u);
     EXPECT_EQ(ui.shown[0].title, "Meddelande");
     EXPECT_EQ(ui.shown[0].icon, Icon::Information);
-    EXPECT_EQ(ui.shown[1], (MessageBox{"Skapa konton", ui.shown[1].text, Icon::Question, Buttons::YesNo}));
+    EXPECT_EQ(ui.shown[1],
+              (MessageBox{"Skapa konton", ui.shown[1].text, Icon::Question, Buttons::YesNo}));
     EXPECT_EQ(ui.shown[2].text.substr(0, 20), "Kontolistan visas i ");
 
     test::RawLedger expected;  // 2015, EU-BAS, the sample business name
@@ -51,7 +52,6 @@ TEST_F(CreateLedgerTest, PracticeLedgerIsExactlyTheEmptyLayoutPlusTheStarterChar
 TEST_F(CreateLedgerTest, OtherLedgersAreEmptyAndAskNothing) {
     std::string path = dir.File("Ny.bok");
     test::WriteAll(path, std::string(400000, 'x'));  // replaced, not extended
-    ui.AnswerNext(Answer::Yes);
     auto created = CreateLedger(Context(), path);
     ASSERT_TRUE(created);
     EXPECT_TRUE(ui.shown.empty());
@@ -100,12 +100,15 @@ TEST_F(CreateLedgerTest, WriteFailuresAreFatal) {
 }
 
 TEST_F(CreateLedgerTest, NonInteractiveCreationFollowsTheOption) {
-    auto created = CreateLedger(Context(), dir.File("c.bok"), {.interactive = false, .starter_chart = true});
+    auto created =
+        CreateLedger(Context(), dir.File("c.bok"), {.interactive = false, .starter_chart = true});
     ASSERT_TRUE(created);
     EXPECT_TRUE(ui.shown.empty());
     auto opened = OpenLedger(DiskFiles(), dir.File("c.bok"));
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->ledger.accounts.at(2640).name, PadField("ING\xC5" "ENDE MOMS", 13));
+    EXPECT_EQ(opened->ledger.accounts.at(2640).name, PadField("ING\xC5"
+                                                              "ENDE MOMS",
+                                                              13));
 }
 
 }  // namespace

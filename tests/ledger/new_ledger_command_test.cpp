@@ -302,6 +302,8 @@ class NewLedgerCommandTest : public QObject {
             QVERIFY(h.Open(LastYear()));
             const std::string path = h.dir.File("Nya året.bok");
             h.ui.ChooseNext(path);
+            h.ui.AnswerNext(Answer::Ok);   // creating
+            h.ui.AnswerNext(Answer::Yes);  // import
             c.source(h, path);
             PropertiesAnswerer properties;
             h.window->action("mnu_open_new")->trigger();
@@ -367,6 +369,11 @@ class NewLedgerCommandTest : public QObject {
         const std::string path = h.dir.File("2016.bok");
         h.ui.ChooseNext(path);
         h.ui.ChooseNext(source);
+        h.ui.AnswerNext(Answer::Ok);   // creating
+        h.ui.AnswerNext(Answer::Yes);  // import
+        h.ui.AnswerNext(Answer::Ok);   // step 1
+        h.ui.AnswerNext(Answer::Yes);  // step 2
+        h.ui.AnswerNext(Answer::Yes);  // step 3
         PropertiesAnswerer properties;
         QCOMPARE(BokSelect(*h.window, source), path);
         QVERIFY(!h.terminator.ended);
@@ -380,6 +387,8 @@ class NewLedgerCommandTest : public QObject {
         // The new ledger as its own source: empty, so start-up falls back.
         test::WindowHarness s;
         s.ui.ChooseNext(s.dir.File("Ny.bok"));
+        s.ui.AnswerNext(Answer::Ok);   // creating
+        s.ui.AnswerNext(Answer::Yes);  // import
         s.ui.ChooseNext(s.dir.File("Ny.bok"));
         QCOMPARE(BokSelect(*s.window, ""), std::string());
         QVERIFY(!s.terminator.ended);
@@ -388,6 +397,8 @@ class NewLedgerCommandTest : public QObject {
         // Cancelling the source dialog at start-up ends the program.
         test::WindowHarness c;
         c.ui.ChooseNext(c.dir.File("Ny.bok"));
+        c.ui.AnswerNext(Answer::Ok);   // creating
+        c.ui.AnswerNext(Answer::Yes);  // import
         c.ui.ChooseNext(std::nullopt);
         QCOMPARE(BokSelect(*c.window, ""), std::string());
         QVERIFY(c.terminator.ended);

@@ -50,7 +50,7 @@ struct Harness {
 class StartupTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstStartCreatesAndOpensThePracticeLedger() {
         Harness h;
         h.ui.AnswerNext(Answer::Ok);   // practice notice
@@ -58,7 +58,8 @@ private slots:
         QVERIFY(h.start());
         std::string practice = h.dir.File("Dokument/Övningsbokföring.bok");
         QCOMPARE(std::filesystem::file_size(practice), std::uintmax_t{290000});
-        QCOMPARE(h.window->windowTitle(), QString::fromUtf8("Mivra - Räkenskapsår 150101 - 151231"));
+        QCOMPARE(h.window->windowTitle(),
+                 QString::fromUtf8("Mivra - Räkenskapsår 150101 - 151231"));
         QCOMPARE(h.window->findChild<QLabel*>("Label6")->text(), QString("1"));
         QCOMPARE(h.window->findChild<QLabel*>("ChartType")->text(), QString("EU-BAS"));
         QVERIFY(h.window->ledger()->accounts.at(1920).InUse());
@@ -69,6 +70,8 @@ private slots:
 
     void secondStartReopensThePracticeLedgerThroughTheRecentFile() {
         Harness h;
+        h.ui.AnswerNext(Answer::Ok);   // practice notice
+        h.ui.AnswerNext(Answer::Yes);  // starter chart
         QVERIFY(h.start());
         h.window.reset();
         std::filesystem::remove(h.data("Recent.txt"));
@@ -76,7 +79,8 @@ private slots:
         h.make();
         QVERIFY(h.start());
         QCOMPARE(h.ui.shown.size(), size_t{1});
-        QCOMPARE(h.ui.shown[0].text, std::string("Mivra öppnar nu den övningsbokföring som tidigare skapats."));
+        QCOMPARE(h.ui.shown[0].text,
+                 std::string("Mivra öppnar nu den övningsbokföring som tidigare skapats."));
         QCOMPARE(h.ui.shown[0].title, std::string("Meddelande"));
 
         // With a recent file the dialog proposes its path; choosing it opens without a message.
@@ -100,7 +104,8 @@ private slots:
         std::filesystem::create_directories(h.dir.File("Böcker med blank"));
         raw.Save(path);
         QVERIFY(h.start("\"" + path + "\""));
-        QCOMPARE(h.window->windowTitle(), QString::fromUtf8("Mivra - Räkenskapsår 050101 - 051231"));
+        QCOMPARE(h.window->windowTitle(),
+                 QString::fromUtf8("Mivra - Räkenskapsår 050101 - 051231"));
         QCOMPARE(h.window->findChild<QLabel*>("Label6")->text(), QString("2"));
         QCOMPARE(h.window->ledger_year, std::string("2005"));
 
@@ -122,6 +127,8 @@ private slots:
 
     void closingAsksOnlyWhenSettingsChangedAndDeletesReports() {
         Harness h;
+        h.ui.AnswerNext(Answer::Ok);   // practice notice
+        h.ui.AnswerNext(Answer::Yes);  // starter chart
         QVERIFY(h.start());
         test::WriteAll(h.data("Saldo.txt"), "x");
         h.ui.shown.clear();

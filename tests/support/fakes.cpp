@@ -1,8 +1,34 @@
 #include "support/fakes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace mivra::test {
+namespace {
+
+void AbortOnFault(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::abort();
+}
+
+FaultReporter fault_reporter = &AbortOnFault;
+
+}  // namespace
+
+void SetFaultReporter(FaultReporter reporter) { fault_reporter = reporter; }
+void ReportFault(const std::string& message) { fault_reporter(message); }
+
+ScriptedUi::~ScriptedUi() {
+    if (!answers_.empty()) {
+        ReportFault(std::to_string(answers_.size()) +
+                    " scripted message box answer(s) left unused; the program asked fewer "
+                    "questions than the test expected");
+    }
+    if (!files_.empty()) {
+        ReportFault(std::to_string(files_.size()) + " scripted file dialog answer(s) left unused");
+    }
+}
 
 Answer ScriptedUi::ShowMessage(const MessageBox& box) {
     shown.push_back(box);
@@ -12,11 +38,20 @@ Answer ScriptedUi::ShowMessage(const MessageBox& box) {
         return a;
     }
     switch (box.buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            ReportFault("unscripted question: \"" + box.text + "\"");
+            return Answer::Ok;
         case Buttons::YesNo:
-        case Buttons::YesNoCancel: return Answer::Yes;
-        case Buttons::YesNoDefaultNo: return Answer::No;
-        default: return Answer::Ok;
+        case Buttons::YesNoCancel:
+            ReportFault("unscripted question: \"" + box.text + "\"");
+            return Answer::Yes;
+        case Buttons::YesNoDefaultNo:
+            ReportFault("unscripted question: \"" + box.text + "\"");
+            return Answer::No;
     }
+    return Answer::Ok;
 }
 
 std::optional<std::string> ScriptedUi::ChooseFile(const FileDialogRequest& request) {
@@ -27,7 +62,8 @@ std::optional<std::string> ScriptedUi::ChooseFile(const FileDialogRequest& reque
     return next;
 }
 
-bool RecordingLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+bool RecordingLauncher::Start(const std::string& program,
+                              const std::vector<std::string>& arguments) {
     started.push_back({program, arguments});
     return start_succeeds;
 }
@@ -38,14 +74,15 @@ bool RecordingLauncher::OpenWithDesktop(const std::string& path_or_url) {
 }
 
 std::optional<std::string> RecordingLauncher::FindProgram(const std::string& name) const {
-    if (std::find(installed.begin(), installed.end(), name) != installed.end()) return "/usr/bin/" + name;
+    if (std::find(installed.begin(), installed.end(), name) != installed.end())
+        return "/usr/bin/" + name;
     return std::nullopt;
 }
 
 namespace {
 
 class FaultyHandle final : public FileHandle {
-public:
+  public:
     FaultyHandle(std::unique_ptr<FileHandle> inner, FaultyFileLayer& layer)
         : inner_(std::move(inner)), layer_(layer) {}
 
@@ -70,7 +107,7 @@ public:
     std::optional<std::int64_t> Length() override { return inner_->Length(); }
     bool Truncate(std::int64_t length) override { return inner_->Truncate(length); }
 
-private:
+  private:
     std::unique_ptr<FileHandle> inner_;
     FaultyFileLayer& layer_;
 };

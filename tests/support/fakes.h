@@ -13,13 +13,26 @@
 
 namespace mivra::test {
 
+// How a fake reports a mistake in the test's own script: a failure of the
+// running test (each test framework installs its own), else an abort.
+using FaultReporter = void (*)(const std::string& message);
+void SetFaultReporter(FaultReporter reporter);
+void ReportFault(const std::string& message);
+
 class ScriptedUi final : public UserInterface {
-public:
-    // Answers for the coming message boxes, in order; a box with no scripted
-    // answer gets Ok (or Yes for a question, to keep scripts short; No where
-    // the question preselects "Nej").
+  public:
+    ScriptedUi() = default;
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+    // Answers left over mean the program asked less than the test expected.
+    ~ScriptedUi() override;
+
+    // Answers for the coming message boxes, in order. A box with only Ok
+    // needs none; a question nobody scripted fails the test (and gets Ok or
+    // Yes, or No where the question preselects "Nej", so the program goes on).
     void AnswerNext(Answer a) { answers_.push_back(a); }
-    // The next file dialog returns this path; nothing means "cancelled".
+    // The next file dialog returns this path; nothing means "cancelled". A
+    // dialog nobody scripted is cancelled.
     void ChooseNext(std::optional<std::string> path) { files_.push_back(std::move(path)); }
 
     Answer ShowMessage(const MessageBox& box) override;
@@ -28,20 +41,20 @@ public:
     std::vector<MessageBox> shown;
     std::vector<FileDialogRequest> dialogs;
 
-private:
+  private:
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> files_;
 };
 
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(CalendarDate d = {2015, 3, 15}) : date(d) {}
     CalendarDate Today() const override { return date; }
     CalendarDate date;
 };
 
 class RecordingLauncher final : public ProgramLauncher {
-public:
+  public:
     struct Start {
         std::string program;
         std::vector<std::string> arguments;
@@ -58,7 +71,7 @@ public:
 };
 
 class RecordingTerminator final : public Terminator {
-public:
+  public:
     void EndNow(int exit_code) override {
         ended = true;
         code = exit_code;
@@ -71,10 +84,10 @@ public:
 // layer opens) fails, or is cut short after `short_bytes` bytes, and syncs can
 // be made to fail. Opening can be refused for paths ending in `refuse_suffix`.
 class FaultyFileLayer final : public FileLayer {
-public:
+  public:
     std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
 
-    int fail_write_number = 0;  // 0: no write fails
+    int fail_write_number = 0;               // 0: no write fails
     std::optional<std::size_t> short_bytes;  // write this many bytes of the failing write
     bool fail_sync = false;
     std::string refuse_suffix;

@@ -57,6 +57,7 @@ class ViewerPrintTest : public QObject {
     void handsThePagesToThePrinterAndLeavesTheTextAlone() {
         ViewerRig rig;
         ViewerWindow& w = rig.StartWith("a\r\nb\xE5\nc");
+        rig.ui.AnswerNext(Answer::Ok);  // the printer is ready
         rig.Item("mnu_print")->trigger();
         QCOMPARE(rig.ui.shown.size(), 1u);
         QCOMPARE(rig.recording_printer.jobs.size(), 1u);
@@ -75,6 +76,7 @@ class ViewerPrintTest : public QObject {
         ViewerRig rig;
         rig.StartWith("abc");
         rig.recording_printer.result = {PrintResult::Kind::SavedAsPdf, "/hem/Dokument/Saldo.pdf"};
+        rig.ui.AnswerNext(Answer::Ok);  // the printer is ready
         rig.Item("mnu_print")->trigger();
         QCOMPARE(rig.ui.shown.size(), 2u);
         QVERIFY(rig.ui.shown[1] ==
@@ -85,6 +87,7 @@ class ViewerPrintTest : public QObject {
                             .buttons = Buttons::Ok}));
 
         rig.recording_printer.result = {};
+        rig.ui.AnswerNext(Answer::Ok);
         rig.Item("mnu_print")->trigger();
         QCOMPARE(rig.ui.shown.size(), 4u);
         QVERIFY(rig.ui.shown[3] == (MessageBox{.title = "Felmeddelande",
@@ -135,8 +138,11 @@ class ViewerPrintTest : public QObject {
         WriteAll(rig.dir.File("Saldo.txt"), NumberedLines(200) + "\r\n");
         rig.Make(kTextAreaCapacity, &printer).Start({rig.dir.File("Saldo.txt")});
 
-        rig.Item("mnu_print")->trigger();
-        rig.Item("mnu_print")->trigger();
+        for (int run = 0; run < 2; ++run) {
+            rig.ui.AnswerNext(Answer::Ok);  // the printer is ready
+            rig.ui.AnswerNext(Answer::Ok);  // where the PDF went
+            rig.Item("mnu_print")->trigger();
+        }
         QCOMPARE(rig.ui.shown.size(), 4u);
         const QString first = QString::fromStdString(documents + "/Saldo.pdf");
         const QString second = QString::fromStdString(documents + "/Saldo (2).pdf");
