@@ -21,7 +21,7 @@ int RunPdfCommand(const std::vector<std::string>& arguments, std::ostream& err) 
     }
     const std::string& in = arguments[0];
     const std::string& out = arguments[1];
-    const std::optional<std::vector<std::string>> lines = ReadTextLines(in);
+    const std::optional<std::vector<std::string>> lines = ReadTextLines(in, DiskFiles());
     if (!lines) {
         err << "Filen " << in << " kunde inte läsas, eller är tom.\n";
         return 1;
