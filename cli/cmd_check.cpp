@@ -1,7 +1,7 @@
 #include "cli/commands.h"
+#include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
-#include "ledger/open_ledger.h"
 
 namespace mivra {
 
@@ -37,7 +37,8 @@ int RunCheck(const CliArgs& args, CliIo& io) {
 
     const char* will = repair ? "rättades" : "behöver rättas";
     if (const auto& torn = opened->torn_tail) {
-        io.out << "Filen är " << torn->length << " byte lång: den sista verifikationen skrevs inte klart. "
+        io.out << "Filen är " << torn->length
+               << " byte lång: den sista verifikationen skrevs inte klart. "
                << torn->complete_vouchers << " fullständiga verifikationer finns kvar";
         if (repair) {
             io.out << "; den ofullständiga är borttagen och filen som den var sparad som "
@@ -48,8 +49,9 @@ int RunCheck(const CliArgs& args, CliIo& io) {
     }
     for (const auto& r : opened->repairs) {
         if (r.kind == BalanceRepair::Kind::Named) {
-            io.out << "Konto " << r.account << " saknar namn men används i verifikationer: får namnet \"?\" ("
-                   << will << ").\n";
+            io.out << "Konto " << r.account
+                   << " saknar namn men används i verifikationer: får namnet \"?\" (" << will
+                   << ").\n";
         } else {
             io.out << "Konto " << r.account << ": saldo " << FormatDecimal(r.from) << " " << will
                    << " till " << FormatDecimal(r.to) << ".\n";

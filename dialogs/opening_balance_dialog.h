@@ -20,15 +20,15 @@ class MainWindow;
 class OpeningBalanceDialog final : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // Created centred on the screen with both fields empty; deletes itself
     // when it closes.
     explicit OpeningBalanceDialog(MainWindow& window);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void AccountChanged();
     void Save();
     void Cancel();

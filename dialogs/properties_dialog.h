@@ -26,7 +26,7 @@ class Ledger;
 class PropertiesDialog final : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // The created state: centred on the screen, Option1 selected, then
     // Option2 when the main window shows the chart type EU-BAS. In edit mode
     // OK works on window.ledger() as it is when OK is pressed; in new-ledger
@@ -45,10 +45,10 @@ public:
     // True once OK has stored the values.
     bool saved() const { return saved_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Ok();
     PropertiesInput Input() const;
     void MoveFocusByArrow(QObject* field, bool down);

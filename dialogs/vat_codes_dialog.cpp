@@ -6,9 +6,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "widgets/qt_services.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 

@@ -15,7 +15,7 @@ class MainWindow;
 class GuideWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kLabelCount = 5;
 
     // Placed relative to the main window, which owns it.
@@ -24,7 +24,7 @@ public:
     // Label1 ... Label5.
     QLabel* label(int number) const { return labels_[static_cast<std::size_t>(number - 1)]; }
 
-private:
+  private:
     std::array<QLabel*, kLabelCount> labels_{};
 };
 

@@ -19,7 +19,7 @@ namespace mivra {
 // account field is a change of that field: its change rule runs, as for a
 // typed change.
 class QuickPostingForm {
-public:
+  public:
     virtual ~QuickPostingForm() = default;
     virtual std::string Text() const = 0;
     virtual void SetText(std::string_view text) = 0;

@@ -14,14 +14,14 @@
 #include <QTableWidget>
 
 #include "entry/correction.h"
-#include "widgets/field_look.h"
 #include "entry/posting.h"
 #include "entry/quick_posting_commands.h"
-#include "widgets/busy_pointer.h"
-#include "widgets/qt_services.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
+#include "widgets/busy_pointer.h"
+#include "widgets/field_look.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "widgets/field_look.h"
 #include "entry/year_result.h"
-#include "widgets/qt_services.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
+#include "widgets/field_look.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {

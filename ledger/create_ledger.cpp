@@ -8,12 +8,14 @@ namespace mivra {
 namespace {
 
 Failure CreateFailure() {
-    return FatalFailure("Felmeddelande",
-                        "Det gick inte att öppna en ny bokföringsbok. Av säkerhetsskäl avslutas nu Mivra.");
+    return FatalFailure(
+        "Felmeddelande",
+        "Det gick inte att öppna en ny bokföringsbok. Av säkerhetsskäl avslutas nu Mivra.");
 }
 
 template <std::size_t N>
-void Put(std::vector<std::byte>& image, std::int64_t offset, const std::array<std::byte, N>& bytes) {
+void Put(std::vector<std::byte>& image, std::int64_t offset,
+         const std::array<std::byte, N>& bytes) {
     std::memcpy(image.data() + offset, bytes.data(), N);
 }
 
@@ -21,19 +23,49 @@ void Put(std::vector<std::byte>& image, std::int64_t offset, const std::array<st
 
 const std::vector<std::pair<int, std::string>>& StarterChart() {
     static const std::vector<std::pair<int, std::string>> chart = {
-        {1000, "IM ANL.TILLG"},   {1110, "BYGGNADER"},       {1130, "MARK"},
-        {1150, "MARKANL"},        {1220, "INVENTARIER"},     {1300, "\xD6VR ANL.TILLG"},
-        {1400, "VARULAGER"},      {1500, "KUNDFORDR"},       {1600, "\xD6VR FORDR"},
-        {1910, "KASSA"},          {1920, "BANK"},            {2010, "EGET KAPITAL"},
-        {2050, "AVS EXP.FOND"},   {2060, "ERS\xC4TTN.FOND"}, {2070, "SKOGSKONTO"},
-        {2080, "PER.FONDER"},     {2330, "CHECKR.KREDIT"},   {2390, "\xD6VR L\xC5NESKULD"},
-        {2440, "LEV.SKULDER"},    {2510, "SKATTESKULD"},     {2610, "UTG\xC5" "ENDE MOMS"},
-        {2620, "UTG MOMS RED1"},  {2630, "UTG MOMS RED2"},   {2640, "ING\xC5" "ENDE MOMS"},
-        {2650, "MOMSREDOVISN"},   {2900, "\xD6VR SKULDER"},  {3000, "INT\xC4KTER"},
-        {3100, "MOMSFRIA INT"},   {3200, "BIL & BOSTAD"},    {3740, "\xD6RESUTJ\xC4MNING"},
-        {4000, "INK\xD6P"},       {6900, "\xD6VR KOSTNADER"}, {7000, "PERSONALKOSTN"},
-        {7700, "NEDSKRIVNING"},   {7810, "AVS IMMAT"},       {7820, "AVS FASTIGHET"},
-        {7830, "AVS INVENT"},     {8310, "R\xC4NTEINT\xC4KT"}, {8410, "R\xC4NTEKOSTNAD"},
+        {1000, "IM ANL.TILLG"},
+        {1110, "BYGGNADER"},
+        {1130, "MARK"},
+        {1150, "MARKANL"},
+        {1220, "INVENTARIER"},
+        {1300, "\xD6VR ANL.TILLG"},
+        {1400, "VARULAGER"},
+        {1500, "KUNDFORDR"},
+        {1600, "\xD6VR FORDR"},
+        {1910, "KASSA"},
+        {1920, "BANK"},
+        {2010, "EGET KAPITAL"},
+        {2050, "AVS EXP.FOND"},
+        {2060, "ERS\xC4TTN.FOND"},
+        {2070, "SKOGSKONTO"},
+        {2080, "PER.FONDER"},
+        {2330, "CHECKR.KREDIT"},
+        {2390, "\xD6VR L\xC5NESKULD"},
+        {2440, "LEV.SKULDER"},
+        {2510, "SKATTESKULD"},
+        {2610,
+         "UTG\xC5"
+         "ENDE MOMS"},
+        {2620, "UTG MOMS RED1"},
+        {2630, "UTG MOMS RED2"},
+        {2640,
+         "ING\xC5"
+         "ENDE MOMS"},
+        {2650, "MOMSREDOVISN"},
+        {2900, "\xD6VR SKULDER"},
+        {3000, "INT\xC4KTER"},
+        {3100, "MOMSFRIA INT"},
+        {3200, "BIL & BOSTAD"},
+        {3740, "\xD6RESUTJ\xC4MNING"},
+        {4000, "INK\xD6P"},
+        {6900, "\xD6VR KOSTNADER"},
+        {7000, "PERSONALKOSTN"},
+        {7700, "NEDSKRIVNING"},
+        {7810, "AVS IMMAT"},
+        {7820, "AVS FASTIGHET"},
+        {7830, "AVS INVENT"},
+        {8310, "R\xC4NTEINT\xC4KT"},
+        {8410, "R\xC4NTEKOSTNAD"},
     };
     return chart;
 }
@@ -55,11 +87,12 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
 
     const bool practice = path == PracticeLedgerPath(ctx.documents_folder);
     if (options.interactive && practice) {
-        ctx.ui.ShowMessage({"Meddelande",
-                            "Mivra skapar nu i mappen Dokument en ny bokföringsbok med namnet "
-                            "Övningsbokföring.bok som Du kan öva bokföring i. Du kan själv skapa nya "
-                            "bokföringsböcker genom att välja Öppna ny bokföring... under Arkiv i menyn.",
-                            Icon::Information, Buttons::Ok});
+        ctx.ui.ShowMessage(
+            {"Meddelande",
+             "Mivra skapar nu i mappen Dokument en ny bokföringsbok med namnet "
+             "Övningsbokföring.bok som Du kan öva bokföring i. Du kan själv skapa nya "
+             "bokföringsböcker genom att välja Öppna ny bokföring... under Arkiv i menyn.",
+             Icon::Information, Buttons::Ok});
     }
 
     CreatedLedger created;
@@ -88,15 +121,16 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
 
     bool fill_chart = options.starter_chart;
     if (options.interactive) {
-        fill_chart = practice &&
-                     ctx.ui.ShowMessage(
-                         {"Skapa konton",
-                          "Vill Du att Mivra skapar en liten kontoplan med konton enligt senaste "
-                          "BAS-kontoplanen? Om Du använder BAS 96 eller tidigare eller om Du själv "
-                          "vill skapa kontoplanen efterhand som Du bokför ska Du klicka på Nej. Du "
-                          "kan alltid lägga till nya konton efterhand som Du bokför även om Du låter "
-                          "Mivra skapa konton nu.",
-                          Icon::Question, Buttons::YesNo}) == Answer::Yes;
+        fill_chart =
+            practice &&
+            ctx.ui.ShowMessage(
+                {"Skapa konton",
+                 "Vill Du att Mivra skapar en liten kontoplan med konton enligt senaste "
+                 "BAS-kontoplanen? Om Du använder BAS 96 eller tidigare eller om Du själv "
+                 "vill skapa kontoplanen efterhand som Du bokför ska Du klicka på Nej. Du "
+                 "kan alltid lägga till nya konton efterhand som Du bokför även om Du låter "
+                 "Mivra skapa konton nu.",
+                 Icon::Question, Buttons::YesNo}) == Answer::Yes;
     }
     if (fill_chart) {
         for (const auto& [number, name] : StarterChart()) {

@@ -36,7 +36,8 @@ bool Ledger::ForEachVoucher(int first, int last,
         buffer.resize(static_cast<std::size_t>(count) * kVoucherView);
         if (!file_ || !file_->ReadAt(VoucherOffset(start), buffer)) return false;
         for (int i = 0; i < count; ++i) {
-            std::span<const std::byte, kVoucherView> rec(buffer.data() + i * kVoucherView, kVoucherView);
+            std::span<const std::byte, kVoucherView> rec(buffer.data() + i * kVoucherView,
+                                                         kVoucherView);
             visit(start + i, DecodeVoucher(rec));
         }
     }

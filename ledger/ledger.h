@@ -16,15 +16,17 @@
 namespace mivra {
 
 class AccountTable {
-public:
-    AccountRecord& at(int number) { return slots_[static_cast<std::size_t>(number - kFirstAccount)]; }
+  public:
+    AccountRecord& at(int number) {
+        return slots_[static_cast<std::size_t>(number - kFirstAccount)];
+    }
     const AccountRecord& at(int number) const {
         return slots_[static_cast<std::size_t>(number - kFirstAccount)];
     }
     static bool IsAccount(int number) { return number >= kFirstAccount && number <= kLastAccount; }
     double chart_flag() const { return at(kSettingsSlot).balance; }
 
-private:
+  private:
     std::array<AccountRecord, kSlotCount> slots_;
 };
 
@@ -32,7 +34,7 @@ inline constexpr int kQuickPostingCount = 10;
 constexpr char QuickPostingLetter(int index) { return static_cast<char>('A' + index); }
 
 class Ledger {
-public:
+  public:
     Ledger() = default;
     Ledger(std::string path, std::unique_ptr<FileHandle> file)
         : ledger_path(std::move(path)), file_(std::move(file)) {}
@@ -74,7 +76,7 @@ public:
     void Close() { file_.reset(); }
     [[nodiscard]] bool Reopen(FileLayer& files, OpenMode mode = OpenMode::ReadWrite);
 
-private:
+  private:
     std::unique_ptr<FileHandle> file_;
 };
 

@@ -61,7 +61,8 @@ LengthCheck CheckLedgerLength(std::int64_t length);
 // Repairs account names and balances from the vouchers; writes each repaired
 // AccountRecord (and syncs) unless `write` is false. Fails on a read or write
 // error or a voucher that names an account outside 1000-9999.
-[[nodiscard]] Outcome<std::vector<BalanceRepair>> RebuildBalances(Ledger& ledger, bool write = true);
+[[nodiscard]] Outcome<std::vector<BalanceRepair>> RebuildBalances(Ledger& ledger,
+                                                                  bool write = true);
 
 // The message every failure to read or write the open ledger ends the program with.
 Failure LedgerReadWriteFailure();

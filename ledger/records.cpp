@@ -12,7 +12,7 @@ static_assert(std::endian::native == std::endian::little,
               "the ledger format is little-endian; add byte swapping for this machine");
 
 class Writer {
-public:
+  public:
     explicit Writer(std::span<std::byte> out) : out_(out) {}
     void Text(const std::string& s, std::size_t width) {
         std::string field = PadField(s, width);
@@ -25,13 +25,13 @@ public:
         pos_ += sizeof value;
     }
 
-private:
+  private:
     std::span<std::byte> out_;
     std::size_t pos_ = 0;
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const std::byte> in) : in_(in) {}
     std::string Text(std::size_t width) {
         std::string s(reinterpret_cast<const char*>(in_.data() + pos_), width);
@@ -46,7 +46,7 @@ public:
         return value;
     }
 
-private:
+  private:
     std::span<const std::byte> in_;
     std::size_t pos_ = 0;
 };

@@ -33,7 +33,8 @@ inline constexpr std::int64_t kVoucherRecordBase = 2290;  // voucher n is record
 
 // A ledger without vouchers ends with the settings slot.
 inline constexpr std::int64_t kEmptyLedgerLength = RecordOffset(kAccountView, kSettingsSlot + 1);
-inline constexpr std::int64_t kFirstVoucherOffset = RecordOffset(kVoucherView, kVoucherRecordBase + 1);
+inline constexpr std::int64_t kFirstVoucherOffset =
+    RecordOffset(kVoucherView, kVoucherRecordBase + 1);
 inline constexpr int kMaxVouchers = 32766;  // next_voucher_no must fit a signed 16-bit number
 inline constexpr int kVoucherRows = 10;
 

@@ -1,8 +1,8 @@
 #include "ledger/save_ledger.h"
 
-#include "text/cp1252.h"
 #include "ledger/copy_ledger.h"
 #include "ledger/ledger_paths.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 

@@ -26,7 +26,7 @@ inline Failure FatalFailure(std::string title, std::string text, Icon icon = Ico
 
 template <class T>
 class [[nodiscard]] Outcome {
-public:
+  public:
     Outcome(T value) : v_(std::move(value)) {}
     Outcome(Failure failure) : v_(std::move(failure)) {}
 
@@ -38,7 +38,7 @@ public:
     T* operator->() { return &value(); }
     const Failure& failure() const { return std::get<Failure>(v_); }
 
-private:
+  private:
     std::variant<T, Failure> v_;
 };
 

@@ -41,7 +41,7 @@ struct FileDialogRequest {
 };
 
 class UserInterface {
-public:
+  public:
     virtual ~UserInterface() = default;
     virtual Answer ShowMessage(const MessageBox& box) = 0;
     // The chosen path, or nothing when the user cancelled.
@@ -55,13 +55,13 @@ struct CalendarDate {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual CalendarDate Today() const = 0;
 };
 
 class ProgramLauncher {
-public:
+  public:
     virtual ~ProgramLauncher() = default;
     // Starts `program` with `arguments` as an argument list (never through a
     // shell) and does not wait. False when it could not be started.
@@ -76,7 +76,7 @@ public:
 // The production implementation never returns; test doubles record the call
 // and return, so every caller returns straight after calling it.
 class Terminator {
-public:
+  public:
     virtual ~Terminator() = default;
     virtual void EndNow(int exit_code) = 0;
 };

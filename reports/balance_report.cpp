@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "text/text_conventions.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 

@@ -1,8 +1,8 @@
 #include "reports/chart_report_lines.h"
 
-#include "text/cp1252.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "reports/report_frame.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
-#include "reports/report_frame.h"
 
 namespace mivra {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/cp1252.h"
-#include "text/text_conventions.h"
 #include "reports/amount_field.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 

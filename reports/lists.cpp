@@ -1,10 +1,10 @@
 #include "reports/lists.h"
 
-#include "text/cp1252.h"
-#include "text/text_conventions.h"
 #include "reports/amount_field.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 

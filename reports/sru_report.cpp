@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "text/cp1252.h"
-#include "text/text_conventions.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "reports/report_frame.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 

@@ -13,12 +13,12 @@
 #include "ledger/org_number.h"
 #include "ledger/output_guard.h"
 #include "platform/atomic_file.h"
-#include "widgets/busy_pointer.h"
-#include "widgets/qt_services.h"
 #include "reports/eskd_file.h"
 #include "reports/report_commands.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "widgets/busy_pointer.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 

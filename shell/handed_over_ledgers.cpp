@@ -3,10 +3,10 @@
 #include <QApplication>
 
 #include "ledger/ledger_paths.h"
-#include "widgets/qt_services.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
 #include "shell/startup_rules.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {

@@ -6,10 +6,10 @@ namespace mivra {
 // Form5: borderless and white with a red frame, shown while start-up waits.
 class SplashWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit SplashWindow(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

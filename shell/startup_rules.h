@@ -26,7 +26,8 @@ void DeleteReportFiles(const std::string& data_folder, const std::string& progra
 
 // The export program after start-up: one that names no existing file becomes
 // "textvy.exe", except "notepad.exe" (which means the desktop's editor).
-std::string ExportProgramAfterStartup(const std::string& program, const std::string& program_folder);
+std::string ExportProgramAfterStartup(const std::string& program,
+                                      const std::string& program_folder);
 
 // Whether a text ends in ".bok" in any letter case and is longer than four characters.
 bool HasLedgerExtension(const std::string& path);

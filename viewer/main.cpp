@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "widgets/qt_services.h"
 #include "viewer/pdf_command.h"
 #include "viewer/qt_text_printer.h"
 #include "viewer/viewer_window.h"
+#include "widgets/qt_services.h"
 
 int main(int argc, char* argv[]) {
     std::vector<std::string> arguments;

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 
 #include "ledger/output_guard.h"
-#include "widgets/qt_services.h"
 #include "viewer/display_text.h"
 #include "viewer/qt_text_printer.h"
 #include "viewer/text_lines.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 

@@ -10,10 +10,10 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_layer.h"
-#include "widgets/qt_services.h"
 #include "viewer/display_text.h"
 #include "viewer/print_pages.h"
 #include "viewer/viewer_look.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {

@@ -16,7 +16,6 @@
 #include <optional>
 
 #include "ledger/output_guard.h"
-#include "widgets/qt_services.h"
 #include "viewer/command_line.h"
 #include "viewer/display_text.h"
 #include "viewer/qt_text_printer.h"
@@ -24,6 +23,7 @@
 #include "viewer/text_lines.h"
 #include "viewer/text_printer.h"
 #include "viewer/viewer_look.h"
+#include "widgets/qt_services.h"
 
 namespace mivra {
 namespace {

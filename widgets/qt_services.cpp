@@ -77,10 +77,13 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
     }
     // Closed with Escape or the close box: the safe answer.
     switch (box.buttons) {
-        case Buttons::Ok: return Answer::Ok;
+        case Buttons::Ok:
+            return Answer::Ok;
         case Buttons::YesNo:
-        case Buttons::YesNoDefaultNo: return Answer::No;
-        default: return Answer::Cancel;
+        case Buttons::YesNoDefaultNo:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
     }
 }
 

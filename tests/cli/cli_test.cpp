@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "cli/commands.h"
 #include "support/cli_run.h"
 #include "support/ledger_fixture.h"
@@ -40,7 +39,8 @@ TEST(CliCheck, ReportsRepairsWithoutWritingUnlessAsked) {
 
     auto r = Cli({"check", path});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("Konto 1920: saldo -100,00 behöver rättas till 100,00."), std::string::npos)
+    EXPECT_NE(r.out.find("Konto 1920: saldo -100,00 behöver rättas till 100,00."),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Nästa verifikationsnummer: 2"), std::string::npos);
     EXPECT_TRUE(test::ReadAll(path) == raw.bytes());

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -24,7 +24,7 @@ std::string AccountBytes(const std::string& name, double opening, double balance
 }
 
 class OpeningBalanceTest : public ::testing::Test {
-protected:
+  protected:
     // 1920 BANK has 1200 from a posted voucher and no opening balance.
     Ledger Open(FileLayer& files) {
         test::RawLedger raw;

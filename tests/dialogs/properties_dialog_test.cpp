@@ -279,7 +279,7 @@ class PropertiesDialogTest : public QObject {
         QVERIFY(n.terminator.ended);
     }
 
-private:
+  private:
     static MessageBox TabKeyMessageForTest(Icon icon) {
         return {"Felmeddelande",
                 "Använd Tab-tangenten eller markera med musen för att byta inmatningsfält.", icon,

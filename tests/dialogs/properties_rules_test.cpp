@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -108,7 +108,7 @@ TEST(PropertiesRulesTest, ArrowRingAndCaption) {
 }
 
 class SavePropertiesTest : public ::testing::Test {
-protected:
+  protected:
     Ledger Open(FileLayer& files) {
         test::RawLedger raw;
         raw.SetProperties("GAMMALT", 150101, 151231);

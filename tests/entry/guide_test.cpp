@@ -36,7 +36,7 @@ struct Rig : test::WindowHarness {
 class GuideTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void guideButtonShowsTheExampleAndRensaClosesIt() {
         Rig r;
         QVERIFY(r.Start());

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {

@@ -6,12 +6,12 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
 #include "ledger/save_ledger.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/window_harness.h"
+#include "text/cp1252.h"
 
 using namespace mivra;
 namespace fs = std::filesystem;

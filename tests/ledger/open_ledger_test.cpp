@@ -16,7 +16,7 @@ using test::RawLedger;
 using test::RawVoucher;
 
 class OpenLedgerTest : public ::testing::Test {
-protected:
+  protected:
     Outcome<OpenedLedger> Open(const RawLedger& raw, OpenOptions options = {}) {
         raw.Save(path);
         return OpenLedger(DiskFiles(), path, options);
@@ -77,9 +77,9 @@ TEST_F(OpenLedgerTest, LedgerYearFollowsTheNinetyNineRule) {
 
 TEST_F(OpenLedgerTest, RebuildNamesUnknownAccountsAndRepairsSignedDifferences) {
     RawLedger raw;
-    raw.SetAccount(1920, "BANK", 0, -100);       // the vouchers give +100: wrong sign
+    raw.SetAccount(1920, "BANK", 0, -100);             // the vouchers give +100: wrong sign
     raw.SetAccount(3000, "INT\xC4KTER", 0, -100.002);  // off by 0.002
-    raw.SetAccount(1910, "KASSA", 50, 49.9995);  // off by 0.0005: left alone
+    raw.SetAccount(1910, "KASSA", 50, 49.9995);        // off by 0.0005: left alone
     raw.AddVoucher({150105, "F\xD6RS\xC4LJNING", {{1920, 100}, {3000, -100}}, {}});
     raw.AddVoucher({150106, "OK\xC4ND", {{4010, 30}, {1920, -30}}, {0, 3}});
     raw.AddVoucher({150107, "KASSA", {{1910, 0}}, {}});
@@ -169,8 +169,8 @@ TEST_F(OpenLedgerTest, LengthsBetweenTheAccountsAndTheFirstVoucherKeepNoVoucher)
         bool exact;
         std::int64_t kept;
     } cases[] = {
-        {290000, 0, true, 290000},  {290500, 0, false, 290000}, {290956, 0, false, 290000},
-        {290957, 1, true, 290957},  {291000, 1, false, 290957}, {291211, 3, true, 291211},
+        {290000, 0, true, 290000}, {290500, 0, false, 290000}, {290956, 0, false, 290000},
+        {290957, 1, true, 290957}, {291000, 1, false, 290957}, {291211, 3, true, 291211},
     };
     for (const auto& c : cases) {
         auto lc = CheckLedgerLength(c.length);

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "text/cp1252.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {

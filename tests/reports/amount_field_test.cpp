@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "text/text_conventions.h"
 #include "reports/column_writer.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {

@@ -51,8 +51,12 @@ class ChartReportCommandsTest : public QObject {
         Rig r(test::EuBasLossLedger());
         MainWindow& w = *r.h.window;
         QStringList items = MenuItems(w.menu("mnu_rapporter"));
-        QStringList expected = {"mnu_momsrapport", "mnu_momsdeklaration", "mnu_balansrapport",
-                                "mnu_resultatrapport", "mnu_egenrapport", "separator3459",
+        QStringList expected = {"mnu_momsrapport",
+                                "mnu_momsdeklaration",
+                                "mnu_balansrapport",
+                                "mnu_resultatrapport",
+                                "mnu_egenrapport",
+                                "separator3459",
                                 "mnu_sru"};
         QCOMPARE(items, expected);
         QVERIFY(w.action("separator3459")->isSeparator());

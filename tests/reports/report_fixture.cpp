@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "text/cp1252.h"
 #include "ledger/open_ledger.h"
+#include "text/cp1252.h"
 
 namespace mivra::test {
 

@@ -10,9 +10,9 @@
 
 #include "platform/hand_over.h"
 #include "platform/instance_lock.h"
-#include "widgets/qt_services.h"
 #include "shell/handed_over_ledgers.h"
 #include "support/window_harness.h"
+#include "widgets/qt_services.h"
 
 namespace mivra::test {
 namespace {

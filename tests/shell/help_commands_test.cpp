@@ -23,7 +23,7 @@ QStringList MenuItems(QMenu* menu) {
 class HelpCommandsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void hjalpMenuHoldsFourItemsBetweenSeparators() {
         test::WindowHarness h;
         QCOMPARE(MenuItems(h.window->menu("mnu_hjalp")),

@@ -12,8 +12,9 @@ namespace {
 
 TEST(Settings, DefaultLineIsNinetyFourCharactersWithTextvyAtColumn85) {
     std::string line = FormatSettingsLine(Settings{});
-    EXPECT_EQ(line, "-1            -1            -1             0            -1             0            "
-                    "textvy.exe\r\n");
+    EXPECT_EQ(line,
+              "-1            -1            -1             0            -1             0            "
+              "textvy.exe\r\n");
     EXPECT_EQ(line.size(), 94u + 2);
     EXPECT_EQ(line.find("textvy.exe"), 84u);
 }
@@ -26,7 +27,8 @@ TEST(Settings, RoundTripsToolsAndProgram) {
     std::string line = FormatSettingsLine(s);
     EXPECT_EQ(line.substr(70, 14), "-1            ");
     EXPECT_EQ(line.substr(0, 14), " 0            ");
-    EXPECT_EQ(line.substr(84), "/opt/Redigerare \xE5\xE4\xF6/bin/edit\r\n");  // Windows-1252 in the file
+    EXPECT_EQ(line.substr(84),
+              "/opt/Redigerare \xE5\xE4\xF6/bin/edit\r\n");  // Windows-1252 in the file
     EXPECT_EQ(ParseSettings(line), s);
 }
 
@@ -77,7 +79,9 @@ TEST(Settings, RecentFileAndAtomicWrites) {
     test::TempDir dir;
     EXPECT_FALSE(ReadRecentFile(dir.path()));
     ASSERT_TRUE(WriteRecentFile(dir.path(), "/home/anna/Böcker/2015.bok"));
-    EXPECT_EQ(test::ReadAll(dir.File("Recent.txt")), "/home/anna/B\xF6" "cker/2015.bok\r\n");
+    EXPECT_EQ(test::ReadAll(dir.File("Recent.txt")),
+              "/home/anna/B\xF6"
+              "cker/2015.bok\r\n");
     EXPECT_EQ(ReadRecentFile(dir.path()), "/home/anna/Böcker/2015.bok");
     EXPECT_FALSE(WriteRecentFile(dir.File("saknas"), "x"));
 }
@@ -87,7 +91,10 @@ TEST(StartupRules, CommandLine) {
         const char* text;
         std::optional<std::string> path;
     } cases[] = {
-        {"\"C:\\B\xC3\xB6" "cker\\2015.bok\"", "C:\\B\xC3\xB6" "cker\\2015.bok"},
+        {"\"C:\\B\xC3\xB6"
+         "cker\\2015.bok\"",
+         "C:\\B\xC3\xB6"
+         "cker\\2015.bok"},
         {"/hem/a b/2015.BoK", "/hem/a b/2015.BoK"},
         {".bok", std::nullopt},
         {"/hem/a.txt", std::nullopt},

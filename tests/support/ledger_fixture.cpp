@@ -54,7 +54,8 @@ void RawLedger::AddVoucher(const RawVoucher& v) {
     Put<std::int32_t>(at, v.date);
     PutText(at + 4, v.text, 23);
     for (std::size_t i = 0; i < v.rows.size(); ++i) {
-        std::size_t pos = v.row_positions.empty() ? i : static_cast<std::size_t>(v.row_positions[i]);
+        std::size_t pos =
+            v.row_positions.empty() ? i : static_cast<std::size_t>(v.row_positions[i]);
         Put<std::int16_t>(at + 27 + pos * 2, static_cast<std::int16_t>(v.rows[i].first));
         Put<double>(at + 47 + pos * 8, v.rows[i].second);
     }

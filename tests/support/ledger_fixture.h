@@ -10,13 +10,13 @@ namespace mivra::test {
 
 struct RawVoucher {
     std::int32_t date = 150101;
-    std::string text = "TEST";  // Windows-1252
+    std::string text = "TEST";                 // Windows-1252
     std::vector<std::pair<int, double>> rows;  // (account, amount)
-    std::vector<int> row_positions;             // entry rows of `rows`; empty: 0, 1, 2 ...
+    std::vector<int> row_positions;            // entry rows of `rows`; empty: 0, 1, 2 ...
 };
 
 class RawLedger {
-public:
+  public:
     RawLedger();  // an empty EU-BAS ledger of 290000 bytes, fiscal year 2015
     void SetProperties(const std::string& name, std::int32_t start, std::int32_t end);
     void SetAccount(int number, const std::string& name, double opening, double balance);
@@ -26,7 +26,7 @@ public:
     const std::string& bytes() const { return bytes_; }
     void Save(const std::string& path) const;
 
-private:
+  private:
     template <class T>
     void Put(std::size_t offset, T value);
     void PutText(std::size_t offset, const std::string& text, std::size_t width);

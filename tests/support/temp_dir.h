@@ -6,7 +6,7 @@ namespace mivra::test {
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes. Tests never touch the real home folder.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     // path() + "/" + name
     std::string File(const std::string& name) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -16,7 +16,9 @@ TEST(Cp1252, RoundTripsSwedishLettersAndEuroSign) {
 TEST(Cp1252, RefusesCharactersOutsideTheCodePage) {
     EXPECT_FALSE(Cp1252FromUtf8("\xE2\x82\xBD"));  // ruble sign
     EXPECT_FALSE(Cp1252FromUtf8("\xC3"));          // cut UTF-8
-    EXPECT_EQ(Cp1252FromUtf8Lossy("a\xE2\x82\xBD" "b"), "a?b");
+    EXPECT_EQ(Cp1252FromUtf8Lossy("a\xE2\x82\xBD"
+                                  "b"),
+              "a?b");
 }
 
 TEST(Cp1252, UpperCasesEveryLetterOfTheCodePage) {
@@ -25,7 +27,7 @@ TEST(Cp1252, UpperCasesEveryLetterOfTheCodePage) {
         const char* out;
     } cases[] = {
         {"bank", "BANK"},
-        {"\xE5\xE4\xF6", "\xC5\xC4\xD6"},      // åäö
+        {"\xE5\xE4\xF6", "\xC5\xC4\xD6"},          // åäö
         {"\xE9\xFC\xE6\xF8", "\xC9\xDC\xC6\xD8"},  // éüæø
         {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"},  // šœžÿ
         {"\xDF\xB5\xF7 1,5", "\xDF\xB5\xF7 1,5"},  // ß µ ÷ and digits stay
