@@ -7,6 +7,7 @@
 #include "ledger/ledger_paths.h"
 #include "ledger/new_ledger_command.h"
 #include "ledger/save_ledger.h"
+#include "ledger/sie_commands.h"
 #include "platform/file_layer.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
@@ -150,6 +151,7 @@ void InstallLedgerCommands(MainWindow& window) {
                                       QStringLiteral("Spara kopia av bokföringen som..."),
                                       QKeySequence(Qt::CTRL | Qt::Key_K)),
                      &QAction::triggered, w, [w] { SaveCopyCommand(*w); });
+    InstallSieCommands(window, arkiv);
 }
 
 std::string ConvertOlderLedgers(MainWindow& window) {
