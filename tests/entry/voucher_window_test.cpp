@@ -196,7 +196,8 @@ class VoucherWindowTest : public QObject {
         r.Click(r.View(), "cmdKorrigera");
         const std::string once = test::ReadAll(r.window->ledger_path());
 
-        // Unanswered, the question takes its default: nothing is posted.
+        // The question's default, No: nothing is posted.
+        r.ui.AnswerNext(Answer::No);
         r.Click(r.View(), "cmdKorrigera");
         QCOMPARE(r.ui.shown.back(), AlreadyCorrectedQuestion(3, 4));
         QVERIFY(test::ReadAll(r.window->ledger_path()) == once);
@@ -239,6 +240,7 @@ class VoucherWindowTest : public QObject {
 
         // The fields now hold a voucher being typed: "Nej" (the default) keeps it.
         QVERIFY(ShowVoucher(*r.window, 1, r.window.get()));
+        r.ui.AnswerNext(Answer::No);
         r.Click(r.View(), "cmdKopiera");
         QCOMPARE(r.ui.shown.back(), ReplaceFilledFieldsQuestion());
         QCOMPARE(FieldText(r.panel->text_field()), std::string("\xC5TERBETALNING"));

@@ -373,6 +373,7 @@ class NewLedgerCommandTest : public QObject {
         h.ui.AnswerNext(Answer::Yes);  // import
         h.ui.AnswerNext(Answer::Ok);   // step 1
         h.ui.AnswerNext(Answer::Yes);  // step 2
+        h.ui.AnswerNext(Answer::Yes);  // carry over balances that do not sum to zero
         h.ui.AnswerNext(Answer::Yes);  // step 3
         PropertiesAnswerer properties;
         QCOMPARE(BokSelect(*h.window, source), path);

@@ -116,6 +116,7 @@ class VatReturnDialogTest : public QObject {
         r.ui.shown.clear();
 
         // A second settlement asks first, and No (the default) books nothing.
+        r.ui.AnswerNext(Answer::No);
         Rig::Click(d, "cmdBokfor");
         QCOMPARE(r.ui.shown.size(), std::size_t{1});
         QCOMPARE(r.ui.shown[0].text, std::string(kReportedPeriodText));
