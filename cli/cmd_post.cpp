@@ -4,19 +4,18 @@
 #include "entry/posting.h"
 #include "entry/typed_voucher.h"
 #include "ledger/open_ledger.h"
-#include "reports/vat_return.h"
 
 namespace mivra {
 namespace {
 
 constexpr const char* kPostUsage =
     "Användning: mivra-cli post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP "
-    "[--row KONTO BELOPP ...] [--force]\n";
+    "[--row KONTO BELOPP ...] [--wait SEKUNDER]\n";
 
 struct PostArgs {
     std::string path;
     TypedVoucher voucher;
-    bool force = false;  // post even into a period whose VAT is reported
+    int wait_seconds = 0;
 };
 
 std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
@@ -28,11 +27,11 @@ std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
             parsed.voucher.date = args[++i];
         } else if (a == "--text" && left >= 1) {
             parsed.voucher.text = args[++i];
+        } else if (a == "--wait" && left >= 1 && ParseWaitSeconds(args[i + 1])) {
+            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
         } else if (a == "--row" && left >= 2) {
             parsed.voucher.rows.emplace_back(args[i + 1], args[i + 2]);
             i += 2;
-        } else if (a == "--force") {
-            parsed.force = true;
         } else if (parsed.path.empty() && !a.starts_with("--")) {
             parsed.path = a;
         } else {
@@ -49,6 +48,8 @@ std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
 
 int Refuse(CliIo& io, const Failure& failure) {
     io.err << failure.message.text << "\n";
+    if (!failure.system_error.empty())
+        io.err << "Systemets felmeddelande: " << failure.system_error << "\n";
     return 1;
 }
 
@@ -72,6 +73,11 @@ int RunPost(const CliArgs& args, CliIo& io) {
         return 1;
     }
 
+    // Held from before the voucher number is read until it has been written,
+    // so two posters can never be given the same number.
+    auto lock = TakeWriterLock(io, path, parsed->wait_seconds);
+    if (!lock) return 1;
+
     // Everything is checked on a read-only opening first, so a refused
     // voucher leaves the file exactly as it was, repairs included.
     auto looked_at = OpenLedger(io.files, path, {.read_only = true});
@@ -84,17 +90,11 @@ int RunPost(const CliArgs& args, CliIo& io) {
         return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
     auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
     if (!checked) return Refuse(io, checked.failure());
-    if (!parsed->force) {
-        if (auto question = ReportedPeriodQuestion(path, checked->date, io.files)) {
-            io.err << question->text << " Ange i så fall --force.\n";
-            return 1;
-        }
-    }
     preview.Close();
 
     // Opened for writing the ledger is repaired as the program repairs it
     // when it opens a ledger; then the voucher goes through the same posting.
-    auto opened = OpenLedger(io.files, path);
+    auto opened = OpenLedger(io.files, path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());
     PrintOpeningRepairs(*opened, io);
     auto posted = PostVoucher(opened->ledger, prepared->input);
@@ -104,6 +104,13 @@ int RunPost(const CliArgs& args, CliIo& io) {
         io.out << "Verifikation " << posted->voucher_no << " bokförd.\n";
     } else {
         io.out << posted->voucher_no << "\n";
+    }
+    io.out.flush();
+    if (!io.out) {
+        // A script that never sees the number cannot know what was posted.
+        io.err << "Verifikation " << posted->voucher_no
+               << " är bokförd, men numret kunde inte skrivas ut.\n";
+        return 1;
     }
     return 0;
 }

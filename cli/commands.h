@@ -5,6 +5,7 @@
 // written exactly as the report file holds them (Windows-1252), except on a
 // terminal, which gets them in UTF-8.
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,6 +66,15 @@ class TerminalUi final : public UserInterface {
 
 // The local calendar date.
 CalendarDate TodayOnThisMachine();
+
+// "--wait SECONDS" of the writing commands: whole seconds, 0 to 86400.
+std::optional<int> ParseWaitSeconds(const std::string& text);
+
+// The one writer's lock on `path` for the rest of the command. When another
+// program holds the ledger this says so on stderr and gives nothing; the
+// command then exits 1 with nothing written.
+std::optional<std::shared_ptr<FileLock>> TakeWriterLock(CliIo& io, const std::string& path,
+                                                        int wait_seconds);
 
 // The folder of the running executable.
 std::string ExecutableFolder();

@@ -79,9 +79,19 @@ bool Ledger::WriteLastCopyPath() {
 
 bool Ledger::Sync() { return file_ && file_->Sync(); }
 
-bool Ledger::Reopen(FileLayer& files, OpenMode mode) {
-    file_ = files.Open(ledger_path, mode);
+bool Ledger::Reopen(FileLayer& files) {
+    file_ = files.Open(ledger_path, read_only_ ? OpenMode::Read : OpenMode::ReadWrite);
     return file_ != nullptr;
+}
+
+std::string LedgerInUseText(const std::string& path) {
+    return "Bokföringsboken " + path + " är öppen i ett annat program.";
+}
+
+std::string ReadOnlyLedgerText(const std::string& path) {
+    return LedgerInUseText(path) +
+           " Den är öppnad endast för läsning, så inget kan ändras i den. Stäng den i det andra "
+           "programmet och öppna den sedan på nytt.";
 }
 
 std::string LedgerYear(std::int32_t fiscal_start) {

@@ -73,12 +73,29 @@ class Ledger {
     bool is_open() const { return file_ != nullptr; }
     FileHandle* file() { return file_.get(); }
     // Lets go of the file (before it is copied); Reopen takes it up again.
+    // The writer's lock stays held in between.
     void Close() { file_.reset(); }
-    [[nodiscard]] bool Reopen(FileLayer& files, OpenMode mode = OpenMode::ReadWrite);
+    [[nodiscard]] bool Reopen(FileLayer& files);
+
+    // Opened for reading only, because another program holds the ledger:
+    // nothing may be written into it.
+    bool read_only() const { return read_only_; }
+    void set_read_only(bool read_only) { read_only_ = read_only; }
+    // The one writer's lock on the file, held for as long as the ledger is
+    // open for writing (shared with whoever opened it on the caller's behalf).
+    const std::shared_ptr<FileLock>& lock() const { return lock_; }
+    void set_lock(std::shared_ptr<FileLock> lock) { lock_ = std::move(lock); }
 
   private:
     std::unique_ptr<FileHandle> file_;
+    std::shared_ptr<FileLock> lock_;
+    bool read_only_ = false;
 };
+
+// "Bokföringsboken <path> är öppen i ett annat program." (UTF-8)
+std::string LedgerInUseText(const std::string& path);
+// The refusal of every write into a ledger opened for reading only.
+std::string ReadOnlyLedgerText(const std::string& path);
 
 // The ledger year text of a fiscal start: 99xxxx is "1999", else 20YY.
 std::string LedgerYear(std::int32_t fiscal_start);

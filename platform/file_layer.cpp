@@ -1,11 +1,12 @@
 #include "platform/file_layer.h"
 
-#include <filesystem>
-
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace mivra {
 namespace {
@@ -23,7 +24,7 @@ class DiskFile final : public FileHandle {
             ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) return Failed(n == 0 ? EIO : errno);
             done += static_cast<std::size_t>(n);
         }
         return true;
@@ -35,17 +36,19 @@ class DiskFile final : public FileHandle {
             ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) return Failed(n == 0 ? ENOSPC : errno);
             done += static_cast<std::size_t>(n);
         }
         return true;
     }
 
-    bool Sync() override { return ::fsync(fd_) == 0; }
+    bool Sync() override { return ::fsync(fd_) == 0 || Failed(errno); }
 
     bool Truncate(std::int64_t length) override {
-        return ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+        return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || Failed(errno);
     }
+
+    int LastError() const override { return error_; }
 
     std::optional<std::int64_t> Length() override {
         struct stat st {};
@@ -54,42 +57,94 @@ class DiskFile final : public FileHandle {
     }
 
   private:
+    bool Failed(int error) {
+        error_ = error;
+        return false;
+    }
+
+    int fd_;
+    int error_ = 0;
+};
+
+class DiskLock final : public FileLock {
+  public:
+    explicit DiskLock(int fd) : fd_(fd) {}
+    ~DiskLock() override { ::close(fd_); }  // closing the descriptor lets go of the lock
+    DiskLock(const DiskLock&) = delete;
+    DiskLock& operator=(const DiskLock&) = delete;
+
+  private:
     int fd_;
 };
+
+// Opens `path` only when it is a regular file. Opening a named pipe blocks
+// until a writer comes and opening a device may act on it, so the name is
+// looked at first and the opening itself never waits; the descriptor is then
+// checked again in case the name was swapped in between.
+int OpenRegular(const std::string& path, int flags) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
 
 }  // namespace
 
 std::unique_ptr<FileHandle> DiskFileLayer::Open(const std::string& path, OpenMode mode) {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
         case OpenMode::Read:
-            flags |= O_RDONLY;
+            flags = O_RDONLY;
             break;
         case OpenMode::ReadWrite:
-            flags |= O_RDWR;
+            flags = O_RDWR;
             break;
         case OpenMode::Create:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            flags = O_RDWR | O_CREAT | O_TRUNC;
             break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = OpenRegular(path, flags);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     return std::make_unique<DiskFile>(fd);
+}
+
+LockAttempt FileLayer::LockExclusive(const std::string& path, int wait_seconds) {
+    LockAttempt attempt;
+    int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0) return attempt;
+    // flock, not fcntl: an fcntl lock would be dropped as soon as this process
+    // closes any other descriptor of the ledger, which copying and reopening do.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            attempt.lock = std::make_unique<DiskLock>(fd);
+            attempt.held_elsewhere = false;
+            return attempt;
+        }
+        int error = errno;
+        if (error == EINTR) continue;
+        attempt.held_elsewhere = error == EWOULDBLOCK;
+        if (!attempt.held_elsewhere || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+    return attempt;
 }
 
 FileLayer& DiskFiles() {
     static DiskFileLayer layer;
     return layer;
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
 }
 
 }  // namespace mivra

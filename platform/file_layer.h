@@ -25,6 +25,8 @@ class FileHandle {
     // Cuts the file to `length` bytes; only used to drop a torn voucher after
     // a copy of the whole file has been kept.
     [[nodiscard]] virtual bool Truncate(std::int64_t length) = 0;
+    // The operating system's error number of the last failed call; 0 when unknown.
+    virtual int LastError() const { return 0; }
 };
 
 enum class OpenMode {
@@ -33,11 +35,29 @@ enum class OpenMode {
     Create,     // create or truncate, read and write
 };
 
+// An advisory lock on a file, held until the object is destroyed. The kernel
+// drops it when the process ends, even at once, so a crash never leaves a
+// ledger locked.
+class FileLock {
+  public:
+    virtual ~FileLock() = default;
+};
+
+struct LockAttempt {
+    std::unique_ptr<FileLock> lock;  // set when the lock was taken
+    bool held_elsewhere = false;     // another opening of the file holds it
+};
+
 class FileLayer {
   public:
     virtual ~FileLayer() = default;
-    // Nothing when the file cannot be opened in that mode.
+    // Nothing when the file cannot be opened in that mode, or when it is not
+    // a regular file (a pipe, a device or a folder is never opened).
     virtual std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) = 0;
+    // Takes the one writer's lock on an existing regular file, waiting up to
+    // `wait_seconds` while another holds it. Any process, and any other
+    // opening in this process, is kept out until the lock is let go.
+    virtual LockAttempt LockExclusive(const std::string& path, int wait_seconds = 0);
 };
 
 // POSIX files; Sync is fsync.
