@@ -11,16 +11,20 @@ constexpr const char* kUsage =
     "Kommandon:\n"
     "  new BOK [--year ÅÅÅÅ] [--starter-chart]\n"
     "      Skapar en ny tom bokföringsbok (finns filen redan vägras det).\n"
-    "  check BOK [--repair]\n"
-    "      Kontrollerar en bokföringsbok och visar vilka konton som behöver rättas.\n"
-    "      Med --repair rättas de. Slutkod 0: allt stämmer, 1: rättelser behövs\n"
-    "      (eller gjordes), 2: filen är ingen bokföringsbok eller kan inte läsas.\n"
+    "  check BOK [--repair] [--wait SEKUNDER]\n"
+    "      Kontrollerar en bokföringsbok: konton som behöver rättas och skadade\n"
+    "      verifikationer. Med --repair rättas kontona (skadade verifikationer\n"
+    "      rättas aldrig: återställ då boken från en säkerhetskopia). Slutkod 0:\n"
+    "      allt stämmer, 1: rättelser behövs (eller gjordes), boken är skadad eller\n"
+    "      öppen i ett annat program, 2: filen är ingen bokföringsbok eller kan\n"
+    "      inte läsas.\n"
     "  report SLAG BOK [--from N] [--account NNNN] [-o FIL] [--bytes | --utf8]\n"
     "      Skriver en rapport (kontolista, verifikationslista, saldolista, kontoutdrag,\n"
     "      momsrapport, balansrapport, resultatrapport, sru-rapport, egen-rapport).\n"
     "      På en terminal skrivs den i UTF-8, till en fil eller ett rör som rapportfilens\n"
     "      byte (Windows-1252); --bytes och --utf8 väljer uttryckligen.\n"
     "  post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...] [--force]\n"
+    "       [--wait SEKUNDER]\n"
     "      Bokför en verifikation och skriver dess nummer. En verifikation i en\n"
     "      momsredovisad period vägras utan --force.\n"
     "  sie-export BOK [-o FIL] [--orgnr NNNNNN-NNNN]\n"
@@ -54,7 +58,11 @@ constexpr const char* kUsage =
     "  moms BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] [--eskd FIL] [--bokför [--force]]\n"
     "      Momsdeklaration för PERIOD (ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år): rapporten till FIL eller\n"
     "      standard ut, med --eskd filen för Skatteverkets e-tjänst och med --bokför\n"
-    "      momsavräkningen (verifikationsnumret skrivs på standard fel).\n";
+    "      momsavräkningen (verifikationsnumret skrivs på standard fel).\n"
+    "\n"
+    "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
+    "eller i ett annat kommando vägrar post och check --repair med slutkod 1;\n"
+    "med --wait SEKUNDER väntar de så länge på att den blir ledig.\n";
 
 }  // namespace
 

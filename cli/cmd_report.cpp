@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "ledger/open_ledger.h"
+#include "ledger/output_guard.h"
 #include "reports/account_choice.h"
 #include "reports/balance_report.h"
 #include "reports/custom_report.h"
@@ -211,6 +212,10 @@ int RunReport(const CliArgs& args, CliIo& io) {
     const bool utf8 = options.utf8.value_or(!options.output && io.out_is_terminal);
     const std::string bytes = utf8 ? Utf8FromCp1252(*produced.bytes) : *produced.bytes;
     if (options.output) {
+        if (auto refusal = OutputTargetRefusal(*options.output, options.ledger_path, io.files)) {
+            io.err << *refusal << "\n";
+            return kFailed;
+        }
         if (!WriteWholeFile(io.files, *options.output, bytes)) {
             io.err << "Det gick inte att skriva " << *options.output << ".\n";
             return kFailed;

@@ -33,6 +33,8 @@ OpeningBalanceDialog::OpeningBalanceDialog(MainWindow& window) : QDialog(&window
     setObjectName(kObjectName);
     setWindowTitle(QString::fromUtf8("Ingående saldo"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its account field and amount belong to the ledger it was opened for.
+    connect(&window, &MainWindow::ledgerClosing, this, &QWidget::close);
     SetFixedDialogFrame(this, kDialogWidth, kDialogHeight);
 
     MakeLabel(this, "Label1", QStringLiteral("Konto:"), 120, 150, 1140, 255);
@@ -144,7 +146,7 @@ void OpeningBalanceDialog::Cancel() {
 }
 
 OpeningBalanceDialog* ShowOpeningBalanceDialog(MainWindow& window) {
-    if (!window.ledger()) return nullptr;
+    if (!window.ledger() || window.RefuseWriteIfReadOnly()) return nullptr;
     auto* dialog = window.findChild<OpeningBalanceDialog*>(kObjectName, Qt::FindDirectChildrenOnly);
     if (!dialog) dialog = new OpeningBalanceDialog(window);
     dialog->show();

@@ -151,12 +151,14 @@ void PropertiesDialog::Ok() {
 
 PropertiesDialog* ShowPropertiesDialog(MainWindow& window) {
     Ledger* ledger = window.ledger();
-    if (!ledger) return nullptr;
+    if (!ledger || window.RefuseWriteIfReadOnly()) return nullptr;
     auto* dialog = window.findChild<PropertiesDialog*>(kObjectName, Qt::FindDirectChildrenOnly);
     if (dialog && dialog->mode() != PropertiesMode::Edit) return nullptr;  // a modal one is up
     if (!dialog) {
         dialog = new PropertiesDialog(window, PropertiesMode::Edit);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // It shows one ledger's values; OK must never write them into another.
+        QObject::connect(&window, &MainWindow::ledgerClosing, dialog, &QWidget::close);
     }
     dialog->Fill(ledger->properties);
     dialog->setWindowTitle(ToQString("Egenskaper - " + LedgerFileName(ledger->ledger_path)));

@@ -1,9 +1,11 @@
 #include "entry/posting.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 
@@ -33,21 +35,38 @@ struct SavedAccount {
 
 // After a failed write: the balances in memory as they were before the
 // voucher, and the disk put back as far as it still lets itself be written.
-// Whatever stays wrong on disk, the next opening rebuilds from the vouchers.
-void Restore(Ledger& ledger, const std::vector<SavedAccount>& saved,
+// True only when the file is known to be as it was: every account record
+// rewritten, the voucher cut off again and the result synced.
+bool Restore(Ledger& ledger, const std::vector<SavedAccount>& saved,
              std::optional<std::int64_t> old_length) {
     for (const auto& s : saved) ledger.accounts.at(s.number) = s.record;
-    if (!ledger.is_open()) return;
-    for (const auto& s : saved) (void)ledger.WriteAccount(s.number);
+    if (!ledger.is_open()) return false;
+    bool restored = old_length.has_value();
+    for (const auto& s : saved) restored = ledger.WriteAccount(s.number) && restored;
     // A voucher the user is told was not posted must not turn up at the next opening.
     if (old_length) {
         auto now = ledger.file()->Length();
-        if (now && *now > *old_length) (void)ledger.file()->Truncate(*old_length);
+        if (!now || (*now > *old_length && !ledger.file()->Truncate(*old_length))) restored = false;
     }
-    (void)ledger.Sync();
+    return ledger.Sync() && restored;
+}
+
+std::string SystemErrorText(int error) { return error == 0 ? std::string() : std::strerror(error); }
+
+bool LengthMatches(std::int64_t length, int voucher_count) {
+    LengthCheck c = CheckLedgerLength(length);
+    return c.exact && c.complete_vouchers == voucher_count;
 }
 
 }  // namespace
+
+std::string RollBackFailedText(int voucher_no) {
+    return "Verifikation " + std::to_string(voucher_no) +
+           " kunde inte skrivas klart, och bokföringsboken kunde inte heller återställas som den "
+           "var. Bokföringsboken kan innehålla verifikationen. Kontrollera den med \"mivra-cli "
+           "check\" innan Du bokför mer, och bokför inte verifikationen på nytt förrän Du vet att "
+           "den saknas.";
+}
 
 bool RowIsUsed(const std::string& amount_text) {
     return !amount_text.empty() && std::fabs(ParseAmount(amount_text)) > kAmountTolerance;
@@ -96,6 +115,7 @@ Outcome<VoucherRecord> CheckVoucher(AccountTable& accounts, const LedgerProperti
 }
 
 Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
+    if (ledger.read_only()) return Refused(ReadOnlyLedgerText(ledger.ledger_path).c_str());
     // One more voucher would give a number that no opening can read back.
     if (ledger.voucher_count() >= kMaxVouchers) return Refused(kLedgerFullText);
     auto checked = CheckVoucher(ledger.accounts, ledger.properties, input);
@@ -112,6 +132,11 @@ Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
     }
     std::optional<std::int64_t> old_length;
     if (ledger.is_open()) old_length = ledger.file()->Length();
+    if (old_length && !LengthMatches(*old_length, ledger.voucher_count())) {
+        // Someone wrote into the file behind our back (a program that takes no
+        // lock); appending at our number would overwrite or skip their voucher.
+        return Refused(kLedgerChangedText);
+    }
 
     bool ok = ledger.is_open() && old_length.has_value();
     for (int row = 0; ok && row < kVoucherRows; ++row) {
@@ -123,8 +148,17 @@ Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
     const int voucher_no = ledger.next_voucher_no;
     ok = ok && ledger.WriteVoucher(voucher_no, voucher) && ledger.Sync();
     if (!ok) {
-        Restore(ledger, saved, old_length);
-        return Refused(kWriteFailedText);
+        int error = ledger.is_open() ? ledger.file()->LastError() : 0;
+        if (!Restore(ledger, saved, old_length)) {
+            // The voucher may well be in the file: saying "not posted" could
+            // make the user post it twice. The next opening repairs what it can.
+            Failure failure = FatalFailure("Felmeddelande", RollBackFailedText(voucher_no));
+            failure.system_error = SystemErrorText(error);
+            return failure;
+        }
+        Failure failure = Refused(kWriteFailedText);
+        failure.system_error = SystemErrorText(error);
+        return failure;
     }
     ledger.next_voucher_no = voucher_no + 1;
     return PostedVoucher{voucher_no, voucher};

@@ -42,6 +42,13 @@ inline constexpr const char* kBalanceLimitText =
 inline constexpr const char* kNoAmountsText = "Inga belopp har angivits!";
 inline constexpr const char* kUnbalancedText = "Debetsumman är ej lika med kreditsumman!";
 inline constexpr const char* kWriteFailedText = "Felaktig inmatning!";
+inline constexpr const char* kLedgerChangedText =
+    "Bokföringsboken har ändrats av ett annat program sedan den öppnades. Verifikationen har "
+    "inte bokförts. Öppna bokföringsboken på nytt och bokför den igen.";
+
+// The message when a failed posting could not be rolled back: the voucher may
+// be in the file (UTF-8).
+std::string RollBackFailedText(int voucher_no);
 
 // A row takes part in the voucher when its amount is more than the tolerance.
 bool RowIsUsed(const std::string& amount_text);
@@ -57,7 +64,10 @@ bool RowIsUsed(const std::string& amount_text);
 // Checks, then writes each used row's AccountRecord, appends the voucher at
 // next_voucher_no, syncs and only then advances next_voucher_no. A failed
 // write gives "Felaktig inmatning!" with next_voucher_no and the balances as
-// they were (in memory, and on disk as far as the disk lets itself be put back).
+// they were, in memory and on disk; when the disk cannot be put back the
+// failure is fatal and says the voucher may be in the file. Refused with
+// nothing written: a ledger opened for reading only, and a file whose length
+// no longer matches the voucher count (another program wrote into it).
 [[nodiscard]] Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input);
 
 }  // namespace mivra

@@ -21,6 +21,11 @@ std::string NormalisedAmount(std::string_view text) {
 std::size_t Index(char letter) { return static_cast<std::size_t>(letter - QuickPostingLetter(0)); }
 
 bool SaveFromForm(char letter, QuickPostingForm& form, Ledger& ledger, UserInterface& ui) {
+    if (ledger.read_only()) {
+        ui.ShowMessage(
+            {"Meddelande", ReadOnlyLedgerText(ledger.ledger_path), Icon::Information, Buttons::Ok});
+        return false;
+    }
     if (ui.ShowMessage(SaveQuickPostingQuestion()) != Answer::Yes) return false;
     form.TextFieldLeft();
     for (int row = 0; row < kVoucherRows; ++row) {

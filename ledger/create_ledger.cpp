@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "text/cp1252.h"
 
 namespace mivra {
@@ -116,9 +117,6 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
         Put(image, QuickPostingOffset(QuickPostingLetter(i)), EncodeVoucher(QuickPosting{}));
     }
 
-    auto file = ctx.files.Open(path, OpenMode::Create);
-    if (!file || !file->WriteAt(0, image) || !file->Sync()) return CreateFailure();
-
     bool fill_chart = options.starter_chart;
     if (options.interactive) {
         fill_chart =
@@ -136,16 +134,24 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
         for (const auto& [number, name] : StarterChart()) {
             AccountRecord& rec = created.accounts.at(number);
             rec.name = PadField(name, kAccountNameWidth);
-            if (!file->WriteAt(AccountOffset(number), EncodeAccount(rec))) return CreateFailure();
+            Put(image, AccountOffset(number), EncodeAccount(rec));
         }
-        if (!file->Sync()) return CreateFailure();
-        if (options.interactive) {
-            ctx.ui.ShowMessage({"Meddelande",
-                                "Kontolistan visas i ett fönster om Du väljer den från Dagbok i "
-                                "menyn. Du kan ha fönstret öppet då Du bokför ifall Du inte kommer "
-                                "ihåg kontonumren.",
-                                Icon::Information, Buttons::Ok});
-        }
+    }
+
+    // Written whole under a temporary name and only then given its own: a
+    // full disk must never leave a broken ledger that every later start trips on.
+    StagedFile staged(path);
+    auto file = ctx.files.Open(staged.temp_path(), OpenMode::Create);
+    if (!file || !file->WriteAt(0, image) || !file->Sync()) return CreateFailure();
+    file.reset();
+    if (!staged.Commit()) return CreateFailure();
+
+    if (fill_chart && options.interactive) {
+        ctx.ui.ShowMessage({"Meddelande",
+                            "Kontolistan visas i ett fönster om Du väljer den från Dagbok i "
+                            "menyn. Du kan ha fönstret öppet då Du bokför ifall Du inte kommer "
+                            "ihåg kontonumren.",
+                            Icon::Information, Buttons::Ok});
     }
     return created;
 }

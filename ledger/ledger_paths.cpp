@@ -18,7 +18,8 @@ bool HasExtension(std::string_view path, std::string_view extension) {
 }
 
 std::string ProposedLedgerName(const std::string& proposed) {
-    if (proposed.size() >= 4 && proposed.ends_with(".bok")) return proposed;
+    // "X.BOK" is a ledger name already; adding ".bok" would propose a new, empty one.
+    if (HasExtension(proposed, ".bok")) return proposed;
     return proposed + ".bok";
 }
 

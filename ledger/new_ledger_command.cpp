@@ -29,6 +29,15 @@ std::optional<std::string> ChooseLedger(MainWindow& window, const std::string& p
     return ChooseLedgerFile(window, LedgerFileRequest(FileDialogRequest::Kind::Open, proposed));
 }
 
+// A save dialog, so a new name can be typed on every desktop (an open dialog
+// there only picks existing files). Choosing an existing file asks nothing:
+// that ledger is then opened, never written over.
+std::optional<std::string> ChooseNewLedger(MainWindow& window, const std::string& proposed) {
+    FileDialogRequest request = LedgerFileRequest(FileDialogRequest::Kind::Save, proposed);
+    request.confirm_overwrite = false;
+    return ChooseLedgerFile(window, request);
+}
+
 // One run of the command or of BokSelect, from the created ledger onwards.
 class NewLedgerRun {
   public:
@@ -187,6 +196,7 @@ bool NewLedgerRun::ShowProperties() {
 
 std::string NewLedgerRun::Finish() {
     target_.Close();
+    target_.set_lock(nullptr);  // the window takes it up when it opens the ledger
     if (Startup()) return path_;
     window_.OpenLedgerFile(path_);
     return {};
@@ -194,9 +204,14 @@ std::string NewLedgerRun::Finish() {
 
 }  // namespace
 
+std::string NewLedgerNotice(const std::string& path) {
+    return "Det finns ingen bokföringsbok " + path +
+           ". Mivra skapar nu bokföringsboken som en ny, tom bokföringsbok.";
+}
+
 std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::string& proposed) {
     const bool startup = entry == NewLedgerEntry::Startup;
-    auto chosen = ChooseLedger(window, startup ? ProposedLedgerName(proposed) : std::string());
+    auto chosen = ChooseNewLedger(window, startup ? ProposedLedgerName(proposed) : std::string());
     if (!chosen) {
         if (startup) window.EndNow();
         return {};
@@ -208,7 +223,8 @@ std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::st
         return {};
     }
 
-    window.services().ui.ShowMessage(Notice("Meddelande", "Mivra skapar nu bokföringsboken."));
+    // Said so that nobody takes a new, empty ledger for the one they meant to open.
+    window.services().ui.ShowMessage(Notice("Meddelande", NewLedgerNotice(path)));
     std::optional<LedgerProperties> current;
     if (const Ledger* open = window.ledger()) current = open->properties;
     window.CloseLedger();

@@ -13,6 +13,9 @@ enum class NewLedgerEntry {
     Command,  // the menu command: ends with the ledger open
 };
 
+// The notice before a ledger is created (UTF-8).
+std::string NewLedgerNotice(const std::string& path);
+
 // The path start-up is to open (empty when the user picked the new ledger as
 // its own import source, or when the program has ended); always empty for
 // the command, which opens the ledger itself.

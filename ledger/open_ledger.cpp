@@ -1,5 +1,6 @@
 #include "ledger/open_ledger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -75,6 +76,13 @@ std::string TornTailNotice(const TornTail& torn) {
 }
 
 Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, OpenOptions options) {
+    std::shared_ptr<FileLock> lock = options.lock;
+    if (!options.read_only && !lock) {
+        // Taken before anything is read: what is read must stay true while we write.
+        LockAttempt attempt = files.LockExclusive(path, options.wait_seconds);
+        if (attempt.held_elsewhere) return Refusal("Meddelande", LedgerInUseText(path));
+        lock = std::move(attempt.lock);
+    }
     if (!options.read_only) MakeWritable(path);
     auto file = files.Open(path, options.read_only ? OpenMode::Read : OpenMode::ReadWrite);
     if (!file) return LedgerReadWriteFailure();
@@ -93,6 +101,8 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
 
     OpenedLedger opened{Ledger(path, std::move(file)), {}, std::nullopt};
     Ledger& ledger = opened.ledger;
+    ledger.set_read_only(options.read_only);
+    if (!options.read_only) ledger.set_lock(std::move(lock));
     FileHandle& f = *ledger.file();
 
     HeaderBytes properties_bytes;
@@ -116,6 +126,23 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     ledger.accounts.at(kSettingsSlot).name = std::string(kAccountNameWidth, ' ');
 
     LengthCheck lc = CheckLedgerLength(*length);
+    // Refused before anything is cut: a file past the limit is no ledger this
+    // program wrote, and cutting it first would lose what it holds.
+    if (lc.complete_vouchers > kMaxVouchers) return LedgerReadWriteFailure();
+    // A crash can leave the file longer than what was written into it, the
+    // gap read back as zero bytes. No posting writes an all-zero record, so
+    // such records at the end are a torn tail too.
+    while (lc.complete_vouchers > 0) {
+        VoucherBytes last;
+        if (!f.ReadAt(VoucherOffset(lc.complete_vouchers), last)) return LedgerReadWriteFailure();
+        if (std::any_of(last.begin(), last.end(), [](std::byte b) { return b != std::byte{0}; }))
+            break;
+        --lc.complete_vouchers;
+        lc.kept_length = lc.complete_vouchers == 0
+                             ? kEmptyLedgerLength
+                             : kFirstVoucherOffset + lc.complete_vouchers * kVoucherView;
+        lc.exact = false;
+    }
     if (!lc.exact) {
         // Deriving the number from this length would overwrite or skip a voucher.
         TornTail torn{*length, lc.kept_length, lc.complete_vouchers, {}};
@@ -128,7 +155,6 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
         opened.torn_tail = torn;
     }
     ledger.next_voucher_no = lc.complete_vouchers + 1;
-    if (ledger.next_voucher_no > kMaxVouchers + 1) return LedgerReadWriteFailure();
 
     VoucherBytes text_bytes;
     if (!f.ReadAt(RecordOffset(kVoucherView, kLastCopyPathRecord), text_bytes)) {
@@ -141,32 +167,75 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
         ledger.quick_posting_names[static_cast<std::size_t>(i)] = q.text;
     }
 
-    auto repairs = RebuildBalances(ledger, !options.read_only);
-    if (!repairs) return repairs.failure();
-    opened.repairs = std::move(repairs.value());
+    auto rebuilt = RebuildBalances(ledger, !options.read_only);
+    if (!rebuilt) return rebuilt.failure();
+    opened.repairs = std::move(rebuilt->repairs);
+    opened.damage = std::move(rebuilt->damage);
 
     ledger.first_new_voucher_no = ledger.next_voucher_no;
     ledger.ledger_year = LedgerYear(ledger.properties.fiscal_start);
     return opened;
 }
 
-Outcome<std::vector<BalanceRepair>> RebuildBalances(Ledger& ledger, bool write) {
-    std::vector<BalanceRepair> repairs;
+std::string VoucherProblems(const VoucherRecord& v) {
+    std::vector<std::string> found;
+    if (v.date < 0 || !CheckDate(FormatLedgerDate(v.date))) {
+        found.push_back("datumet " + FormatLedgerDate(v.date) + " finns inte");
+    }
+    double sum = 0;
+    bool all_finite = true;
+    for (int i = 0; i < kVoucherRows; ++i) {
+        int a = v.account[static_cast<std::size_t>(i)];
+        double x = v.amount[static_cast<std::size_t>(i)];
+        std::string row = "rad " + std::to_string(i + 1) + ": ";
+        if (a == 0) {
+            if (x != 0) found.push_back(row + "belopp utan konto");
+            continue;
+        }
+        if (!AccountTable::IsAccount(a))
+            found.push_back(row + "kontot " + std::to_string(a) + " finns inte");
+        if (!std::isfinite(x)) {
+            found.push_back(row + "beloppet är inget tal");
+            all_finite = false;
+        } else if (std::fabs(x) > kMaxRowAmount) {
+            found.push_back(row + "beloppet " + FormatDecimal(x) + " är över gränsen 100 miljoner");
+        }
+        sum += std::isfinite(x) ? x : 0;
+    }
+    // Posting allows 0,001 of difference per voucher; a sum rounded to öre
+    // beyond half an öre was never posted.
+    if (all_finite && std::fabs(sum) > 0.005) {
+        found.push_back("raderna balanserar inte (skillnad " + FormatDecimal(sum) + ")");
+    }
+    std::string text;
+    for (const auto& f : found) text += (text.empty() ? "" : "; ") + f;
+    return text;
+}
+
+std::string DamageNotice(const std::string& path, const std::vector<LedgerDamage>& damage) {
+    return "Bokföringsboken " + path + " innehåller " + std::to_string(damage.size()) +
+           (damage.size() == 1 ? " skadad post" : " skadade poster") +
+           " (verifikationer eller konton som ingen bokföring kan ha skrivit). Rapporterna kan "
+           "vara fel. Kör \"mivra-cli check\" på bokföringsboken för att se vad som är skadat, "
+           "och återställ den från en säkerhetskopia.";
+}
+
+Outcome<Rebuilt> RebuildBalances(Ledger& ledger, bool write) {
+    Rebuilt result;
+    std::vector<BalanceRepair>& repairs = result.repairs;
     std::vector<int> named;
     // One pass over the vouchers; each account's sum starts at its opening
     // balance and adds its amounts in voucher and row order, exactly as a
     // per-account pass would.
     std::unordered_map<int, double> sums;
-    bool bad_account = false;
     bool read =
-        ledger.ForEachVoucher(1, ledger.next_voucher_no - 1, [&](int, const VoucherRecord& v) {
+        ledger.ForEachVoucher(1, ledger.next_voucher_no - 1, [&](int no, const VoucherRecord& v) {
+            if (std::string problems = VoucherProblems(v); !problems.empty()) {
+                result.damage.push_back({no, 0, std::move(problems)});
+            }
             for (int i = 0; i < kVoucherRows; ++i) {
                 int a = v.account[static_cast<std::size_t>(i)];
-                if (a == 0) continue;
-                if (!AccountTable::IsAccount(a)) {
-                    bad_account = true;
-                    continue;
-                }
+                if (!AccountTable::IsAccount(a)) continue;  // reported above
                 AccountRecord& rec = ledger.accounts.at(a);
                 if (!rec.InUse()) {
                     rec.name = PadField("?", kAccountNameWidth);
@@ -176,26 +245,39 @@ Outcome<std::vector<BalanceRepair>> RebuildBalances(Ledger& ledger, bool write) 
                 it->second += v.amount[static_cast<std::size_t>(i)];
             }
         });
-    if (!read || bad_account) return LedgerReadWriteFailure();
+    if (!read) return LedgerReadWriteFailure();
 
-    for (int a : named) {
-        repairs.push_back({BalanceRepair::Kind::Named, a, 0, 0});
-        if (write && !ledger.WriteAccount(a)) return LedgerReadWriteFailure();
-    }
+    for (int a : named) repairs.push_back({BalanceRepair::Kind::Named, a, 0, 0});
+    std::vector<int> rebalanced;
     for (int j = kFirstAccount; j <= kLastAccount; ++j) {
         AccountRecord& rec = ledger.accounts.at(j);
         if (!rec.InUse()) continue;
         auto it = sums.find(j);
         double x = it == sums.end() ? rec.opening_balance : it->second;
+        if (!std::isfinite(x)) {
+            // Stored as a repair, nan would be "repaired" into nan at every opening.
+            result.damage.push_back({0, j,
+                                     std::isfinite(rec.opening_balance)
+                                         ? "saldot kan inte räknas fram ur verifikationerna"
+                                         : "den ingående balansen är inget tal"});
+            continue;
+        }
         // Signed difference: a balance stored with the wrong sign is repaired too.
-        if (std::isnan(rec.balance) || std::fabs(x - rec.balance) > kAmountTolerance) {
+        if (!std::isfinite(rec.balance) || std::fabs(x - rec.balance) > kAmountTolerance) {
             repairs.push_back({BalanceRepair::Kind::Balance, j, rec.balance, x});
             rec.balance = x;
-            if (write && !ledger.WriteAccount(j)) return LedgerReadWriteFailure();
+            rebalanced.push_back(j);
         }
     }
-    if (write && !repairs.empty() && !ledger.Sync()) return LedgerReadWriteFailure();
-    return repairs;
+    if (!write || !result.damage.empty() || repairs.empty()) return result;
+    for (int a : named) {
+        if (!ledger.WriteAccount(a)) return LedgerReadWriteFailure();
+    }
+    for (int a : rebalanced) {
+        if (!ledger.WriteAccount(a)) return LedgerReadWriteFailure();
+    }
+    if (!ledger.Sync()) return LedgerReadWriteFailure();
+    return result;
 }
 
 }  // namespace mivra

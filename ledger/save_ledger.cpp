@@ -78,6 +78,11 @@ Status SaveLedgerAs(FileLayer& files, Ledger& ledger, const std::string& chosen)
         return SaveAsFailure();
     }
     ledger.ledger_path = chosen;
+    // The writer's lock moves with the ledger to its new file; the copy is
+    // ours to write even when the old file was open elsewhere.
+    LockAttempt attempt = files.LockExclusive(chosen);
+    ledger.set_read_only(attempt.held_elsewhere);
+    ledger.set_lock(std::move(attempt.lock));
     if (!ledger.Reopen(files)) return SaveAsFailure();
     return Success();
 }
@@ -87,6 +92,7 @@ Status SaveLedgerCopy(FileLayer& files, Ledger& ledger, const std::string& chose
     bool copied = CopyLedgerFile(files, ledger.ledger_path, chosen) &&
                   CopyLedgerCompanions(files, ledger.ledger_path, chosen);
     if (!ledger.Reopen(files) || !copied) return SaveCopyFailure();
+    if (ledger.read_only()) return Success();  // the copy is made; the note of it cannot be
     ledger.last_copy_path = LastCopyPathAfter(chosen, ledger.last_copy_path);
     if (!ledger.WriteLastCopyPath() || !ledger.Sync()) return SaveCopyFailure();
     return Success();

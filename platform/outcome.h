@@ -4,6 +4,7 @@
 // mivra-cli prints the text; neither can ignore it by accident.
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -14,6 +15,9 @@ namespace mivra {
 struct Failure {
     MessageBox message;
     bool fatal = false;  // the program ends at once once the message is closed
+    // The operating system's own words for what went wrong ("No space left
+    // on device"), when a file operation failed; mivra-cli prints them.
+    std::string system_error = {};
 };
 
 inline Failure Refusal(std::string title, std::string text, Icon icon = Icon::Warning) {

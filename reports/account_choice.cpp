@@ -55,8 +55,9 @@ Outcome<int> ConfirmAccountChoice(std::string_view field, Ledger& ledger) {
 
     // A description that differs from the stored name renames the account.
     // Writing back the very name it has would change nothing but could fail.
+    // A ledger opened for reading only keeps its names; the statement is still shown.
     std::string name = PadField(typed.name, kAccountNameWidth);
-    if (name != record.name) {
+    if (name != record.name && !ledger.read_only()) {
         std::string previous = record.name;
         record.name = name;
         if (!ledger.WriteAccount(account) || !ledger.Sync()) {

@@ -22,6 +22,8 @@ AccountChoiceDialog::AccountChoiceDialog(MainWindow& window)
     setObjectName("Form4");
     setWindowTitle(QStringLiteral("Kontoutdrag"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A confirmed account is renamed in the open ledger: never in the next one.
+    connect(&window, &MainWindow::ledgerClosing, this, &QWidget::close);
     setModal(false);
     setFixedSize(Twips(4110), Twips(1620));
 

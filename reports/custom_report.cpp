@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ledger/output_guard.h"
 #include "reports/report_frame.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -80,11 +81,13 @@ FileDialogRequest CustomReportDialog(const std::string& proposed_path) {
 }
 
 Failure CustomReportSaveFailure() {
-    return FatalFailure("Felmeddelande",
-                        "Det gick inte att spara. Kontrollera att enheten Du vill spara till är "
-                        "klar. Du kan inte spara filen om den redan används av ett annat program. "
-                        "Av säkerhetsskäl avslutas nu Mivra.",
-                        Icon::Warning);
+    // Nothing in the ledger depends on this file, so a failed save is no
+    // reason to end the program and lose the voucher being typed.
+    return Refusal("Felmeddelande",
+                   "Det gick inte att spara. Kontrollera att enheten Du vill spara till är "
+                   "klar. Du kan inte spara filen om den redan används av ett annat program. "
+                   "Bokföringsboken är inte påverkad; försök igen eller välj en annan plats.",
+                   Icon::Warning);
 }
 
 Status RunCustomReport(const Ledger& ledger, UserInterface& ui, FileLayer& files,
@@ -95,6 +98,9 @@ Status RunCustomReport(const Ledger& ledger, UserInterface& ui, FileLayer& files
     std::optional<std::string> path =
         ui.ChooseFile(CustomReportDialog(CustomReportProposedPath(desktop_folder)));
     if (!path) return Success();
+    if (auto refusal = OutputTargetRefusal(*path, ledger.ledger_path, files)) {
+        return Refusal("Felmeddelande", *refusal);
+    }
     if (!WriteWholeFile(files, *path, CustomReportText(ledger.accounts)))
         return CustomReportSaveFailure();
     return Success();

@@ -59,9 +59,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("se.mivra.Mivra"));
     mivra::InstallSwedishQtTexts();
 
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    const std::string command_line = mivra::FromQString(args.join(' '));
+    // The arguments as the file system gave them: a file name in another
+    // encoding than UTF-8 keeps its bytes.
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) command_line += ' ';
+        command_line += argv[i];
+    }
 
     const std::string lock_path = mivra::DefaultInstanceLockPath();
     const QString socket_path = mivra::ToQString(mivra::HandOverSocketPath(lock_path));

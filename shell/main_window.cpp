@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
 #include "shell/command_hooks.h"
 #include "shell/startup_rules.h"
@@ -131,13 +132,36 @@ void MainWindow::EndNow() {
 }
 
 void MainWindow::CloseLedger() {
+    emit ledgerClosing();
     if (ledger_) ledger_->Close();
 }
 
+bool MainWindow::RefuseWriteIfReadOnly() {
+    if (!ledger_ || !ledger_->read_only()) return false;
+    services_.ui.ShowMessage(
+        {"Meddelande", ReadOnlyLedgerText(ledger_->ledger_path), Icon::Information, Buttons::Ok});
+    return true;
+}
+
 bool MainWindow::OpenLedgerFile(const std::string& path) {
+    OpenOptions options;
+    if (ledger_ && ledger_->lock() && SameFile(ledger_->ledger_path, path)) {
+        options.lock = ledger_->lock();  // our own ledger opened again
+    } else {
+        LockAttempt attempt = services_.files.LockExclusive(path);
+        if (attempt.held_elsewhere) {
+            Answer a = services_.ui.ShowMessage(
+                {"Meddelande", LedgerInUseText(path) + " Den öppnas nu endast för läsning.",
+                 Icon::Information, Buttons::OkCancel});
+            if (a != Answer::Ok) return false;
+            options.read_only = true;
+        } else {
+            options.lock = std::move(attempt.lock);
+        }
+    }
     CloseLedger();
     pending_path_ = path;
-    auto opened = OpenLedger(services_.files, path);
+    auto opened = OpenLedger(services_.files, path, options);
     if (!opened) {
         HandleFailure(opened.failure());
         return false;
@@ -157,6 +181,11 @@ bool MainWindow::AdoptLedger(OpenedLedger opened) {
     if (opened.torn_tail) {
         services_.ui.ShowMessage(
             {"Viktigt meddelande", TornTailNotice(*opened.torn_tail), Icon::Warning, Buttons::Ok});
+    }
+    if (!opened.damage.empty()) {
+        services_.ui.ShowMessage({"Viktigt meddelande",
+                                  DamageNotice(ledger_->ledger_path, opened.damage), Icon::Warning,
+                                  Buttons::Ok});
     }
     emit ledgerOpened();
     return true;
@@ -180,7 +209,8 @@ void MainWindow::ShowLedger() {
     if (QAction* a = action("mnu_sru")) a->setVisible(sru);
     if (QAction* a = action("separator3459")) a->setVisible(sru);
     setWindowTitle(ToQString("Mivra - Räkenskapsår " + FormatLedgerDate(l.properties.fiscal_start) +
-                             " - " + FormatLedgerDate(l.properties.fiscal_end)));
+                             " - " + FormatLedgerDate(l.properties.fiscal_end) +
+                             (l.read_only() ? " (endast läsning)" : "")));
     chart_type_label_->setText(ToQString(l.ChartType()));
     voucher_label_->setText(QString::number(l.next_voucher_no));
 }

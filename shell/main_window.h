@@ -65,8 +65,12 @@ class MainWindow : public QMainWindow {
     bool OpenLedgerFile(const std::string& path);
     // Makes an opened ledger the open one and shows it.
     [[nodiscard]] bool AdoptLedger(OpenedLedger opened);
-    // Lets go of the open ledger (before its file is replaced).
+    // Lets go of the open ledger (before its file is replaced). The dialogs
+    // that show and write its values close first.
     void CloseLedger();
+    // Shows why nothing may be written into a ledger opened for reading only;
+    // true when the open ledger is such a one and the caller must stop.
+    bool RefuseWriteIfReadOnly();
 
     // Caption, voucher number, chart type, quick-posting captions and the
     // SRU items, from the open ledger.
@@ -97,6 +101,9 @@ class MainWindow : public QMainWindow {
   signals:
     // After a ledger was opened and shown; subsystems refresh what they show of it.
     void ledgerOpened();
+    // Before the open ledger is closed or another one opened: windows holding
+    // its values close, so they can never write them into the next ledger.
+    void ledgerClosing();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -121,7 +121,14 @@ Settings ParseSettings(const std::string& bytes) {
 
 std::string ParseRecentFile(const std::string& bytes) {
     std::size_t pos = 0;
-    return DecodeFileText(ReadField(bytes, pos, false));
+    while (pos < bytes.size() && bytes[pos] == ' ') ++pos;
+    if (pos < bytes.size() && bytes[pos] == '"')
+        return DecodeFileText(ReadField(bytes, pos, false));
+    // Unquoted, as older versions wrote every path: the whole line, since a
+    // path may well hold a comma ("Bok, 2016.bok").
+    std::string line = bytes.substr(pos, bytes.find_first_of("\r\n", pos) - pos);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return DecodeFileText(line);
 }
 
 Settings LoadSettingsFile(const std::string& folder) {
@@ -146,7 +153,13 @@ bool WriteRecentFile(const std::string& folder, const std::string& ledger_path) 
         std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add, ec);
     }
-    return WriteFileAtomically(path, EncodeFileText(ledger_path) + "\r\n");
+    // Absolute, so the next start finds it from whatever folder it is run in.
+    std::string stored = ledger_path;
+    auto absolute = std::filesystem::absolute(ledger_path, ec);
+    if (!ec) stored = absolute.lexically_normal().string();
+    std::string text = EncodeFileText(stored);
+    if (text.find(',') != std::string::npos) text = "\"" + text + "\"";
+    return WriteFileAtomically(path, text + "\r\n");
 }
 
 }  // namespace mivra

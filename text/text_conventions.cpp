@@ -82,7 +82,9 @@ RoundedMagnitude RoundMagnitude(double value) {
 
 // Infinity and NaN never come from typed amounts; they can only come from a
 // damaged file, and must then show as something plainly not an amount.
-std::string NonFiniteText(double value) { return std::isnan(value) ? "nan" : "inf"; }
+// A damaged amount (not a number, or infinite) is shown as a question mark:
+// "nan" or "inf" in a report would pass for an amount nobody can read.
+std::string NonFiniteText() { return "?"; }
 
 std::string MagnitudeText(const RoundedMagnitude& rounded) {
     return rounded.integer_digits + ',' + rounded.decimal_digits;
@@ -150,12 +152,12 @@ double ParseSignedAmount(std::string_view text) {
 }
 
 std::string FormatMagnitude(double value) {
-    if (!std::isfinite(value)) return NonFiniteText(value);
+    if (!std::isfinite(value)) return NonFiniteText();
     return MagnitudeText(RoundMagnitude(value));
 }
 
 std::string FormatDecimal(double value) {
-    if (!std::isfinite(value)) return (value < 0 ? "-" : "") + NonFiniteText(value);
+    if (!std::isfinite(value)) return NonFiniteText();
     RoundedMagnitude rounded = RoundMagnitude(value);
     std::string text = MagnitudeText(rounded);
     if (value < 0 && !rounded.is_zero) text.insert(text.begin(), '-');
@@ -166,7 +168,7 @@ std::string FormatSignedAmount(double value, std::string_view picture) {
     // The pictures differ only in optional digit places, which neither pad nor
     // cut, so the text does not depend on which one the caller names.
     (void)picture;
-    if (!std::isfinite(value)) return NonFiniteText(value) + (value < 0 ? '-' : '+');
+    if (!std::isfinite(value)) return NonFiniteText() + ' ';
     RoundedMagnitude rounded = RoundMagnitude(value);
     char sign = rounded.is_zero ? ' ' : (value < 0 ? '-' : '+');
     return MagnitudeText(rounded) + sign;

@@ -44,9 +44,9 @@ int main(int argc, char* argv[]) {
                                 .documents_folder = folders.documents_folder});
     ui.SetParent(&window);
 
-    arguments.clear();
-    const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(mivra::FromQString(all[i]));
+    // The arguments as the file system gave them (Qt's own options taken
+    // out): a file name in another encoding than UTF-8 keeps its bytes.
+    arguments.assign(argv + 1, argv + argc);
     window.Start(arguments);
     return app.exec();
 }

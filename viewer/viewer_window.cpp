@@ -307,6 +307,14 @@ void ViewerWindow::OnSaveAs() {
                               .confirm_overwrite = true};
     std::optional<std::string> chosen = services_.ui.ChooseFile(request);
     if (!chosen) return;
+    // Textvy knows no open ledger; a file that starts like one is refused all the same.
+    if (auto refusal = OutputTargetRefusal(*chosen, std::string())) {
+        services_.ui.ShowMessage({.title = "Felmeddelande",
+                                  .text = *refusal,
+                                  .icon = Icon::Warning,
+                                  .buttons = Buttons::Ok});
+        return;
+    }
     if (!WriteTextFile(*chosen, Cp1252TextFromDisplay(RawText()), services_.files)) {
         services_.ui.ShowMessage({.title = "Felmeddelande",
                                   .text = "Filen " + *chosen + " kunde inte sparas.",

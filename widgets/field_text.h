@@ -12,8 +12,12 @@ class QLineEdit;
 namespace mivra {
 
 // UTF-8 (messages, paths) to and from QString.
-inline QString ToQString(const std::string& utf8) { return QString::fromUtf8(utf8); }
-inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
+// UTF-8 to QString and back. A byte that is no part of valid UTF-8 (a file
+// name in Latin-1, say) becomes the lone surrogate U+DC80 + (byte - 0x80) and
+// turns back into that very byte, so a path keeps its bytes on its way
+// through the windows, as the file system knows it.
+QString ToQString(const std::string& utf8);
+std::string FromQString(const QString& s);
 
 // Windows-1252 (ledger and report texts) to and from QString. A character
 // Windows-1252 lacks becomes "?"; the fields' validator lets none in.

@@ -119,6 +119,9 @@ class SavePropertiesTest : public ::testing::Test {
         test::WriteAll(path, bytes);
         auto opened = OpenLedger(files, path);
         EXPECT_TRUE(opened.ok());
+        // Several openings of the one file live side by side here; the
+        // writer's lock has tests of its own.
+        opened->ledger.set_lock(nullptr);
         return std::move(opened->ledger);
     }
     PropertiesValues Values() {

@@ -72,7 +72,7 @@ TEST_F(Posting, TheGuideExampleUpdatesThreeAccountsAndAppendsVoucherOne) {
     second.text = "ANDRA";
     ASSERT_TRUE(PostVoucher(ledger, second).ok());
     ledger.Close();
-    auto reopened = OpenLedger(DiskFiles(), path);
+    auto reopened = OpenLedger(DiskFiles(), path, {.read_only = true});
     ASSERT_TRUE(reopened.ok());
     EXPECT_EQ(reopened->ledger.next_voucher_no, 3);
     EXPECT_TRUE(reopened->repairs.empty());
@@ -225,6 +225,8 @@ TEST_F(Posting, AFullLedgerRefusesBeforeAnyCheck) {
     EXPECT_EQ(posted.failure().message.text, kLedgerFullText);
     EXPECT_TRUE(Bytes() == raw.bytes());
     ledger.next_voucher_no = kMaxVouchers;  // 32765 vouchers: one more fits
+    // The file must hold them too, or posting takes it for one changed behind its back.
+    ASSERT_TRUE(ledger.file()->Truncate(VoucherOffset(kMaxVouchers)));
     auto last = PostVoucher(ledger, GuideVoucher());
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last->voucher_no, kMaxVouchers);
@@ -235,7 +237,7 @@ TEST_F(Posting, AFailedWriteLeavesNumberBalancesAndFileAsTheyWere) {
         const char* what;
         int fail_write;
         std::optional<std::size_t> short_bytes;
-        bool fail_sync;
+        bool fail_sync;  // every sync, the roll-back's too: it cannot be confirmed
     };
     const Fault faults[] = {
         {"first account record", 1, std::nullopt, false},
@@ -255,8 +257,10 @@ TEST_F(Posting, AFailedWriteLeavesNumberBalancesAndFileAsTheyWere) {
         files.fail_sync = f.fail_sync;
         auto posted = PostVoucher(ledger, GuideVoucher());
         ASSERT_FALSE(posted.ok());
-        EXPECT_EQ(posted.failure().message.text, "Felaktig inmatning!");
-        EXPECT_FALSE(posted.failure().fatal);
+        // Never "not posted" unless the file is known to be as it was.
+        EXPECT_EQ(posted.failure().message.text,
+                  f.fail_sync ? RollBackFailedText(1) : std::string("Felaktig inmatning!"));
+        EXPECT_EQ(posted.failure().fatal, f.fail_sync);
         EXPECT_EQ(ledger.next_voucher_no, 1);
         EXPECT_DOUBLE_EQ(ledger.accounts.at(1920).balance, 5000);
         EXPECT_DOUBLE_EQ(ledger.accounts.at(6900).balance, 0);
@@ -264,7 +268,7 @@ TEST_F(Posting, AFailedWriteLeavesNumberBalancesAndFileAsTheyWere) {
 
         // The disk was put back: the next opening finds no voucher and nothing to repair.
         ledger.Close();
-        auto reopened = OpenLedger(DiskFiles(), path);
+        auto reopened = OpenLedger(DiskFiles(), path, {.read_only = true});
         ASSERT_TRUE(reopened.ok());
         EXPECT_EQ(reopened->ledger.next_voucher_no, 1);
         EXPECT_FALSE(reopened->torn_tail);

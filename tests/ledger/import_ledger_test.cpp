@@ -128,6 +128,7 @@ class ImportLedgerTest : public ::testing::Test {
         auto opened = OpenLedger(DiskFiles(), new_path);
         ASSERT_TRUE(opened);
         target = std::move(opened->ledger);
+        target.set_lock(nullptr);  // the tests open the new ledger again beside it
     }
     test::TempDir dir;
     test::ScriptedUi ui;

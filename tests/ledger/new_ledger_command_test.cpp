@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "entry/year_result.h"
+#include "ledger/new_ledger_command.h"
 #include "ledger/open_ledger.h"
 #include "reports/general_ledger.h"
 #include "shell/command_hooks.h"
@@ -140,7 +141,7 @@ class NewLedgerCommandTest : public QObject {
         QCOMPARE(properties.seen[0].end, QString("161231"));
         QCOMPARE(Titles(h.ui), (std::vector<std::string>{"Meddelande", "Import", "Import", "Import",
                                                          "Import", "Import", "Meddelande"}));
-        QCOMPARE(h.ui.shown[0].text, std::string("Mivra skapar nu bokföringsboken."));
+        QCOMPARE(h.ui.shown[0].text, NewLedgerNotice(path));
         QCOMPARE(h.ui.shown[3].text,
                  std::string("Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?"));
         // Last year's result was never booked to equity: 2000 + 12500 - 1500 is left over.
@@ -356,7 +357,10 @@ class NewLedgerCommandTest : public QObject {
         h.ui.ChooseNext(std::nullopt);
         QCOMPARE(h.ui.dialogs.size(), size_t{1});
         QCOMPARE(BokSelect(*h.window, existing + ".BOK"), std::string());
-        QCOMPARE(h.ui.dialogs[1].proposed_path, existing + ".BOK.bok");
+        // A name that ends in .BOK is a ledger name already, and the dialog saves.
+        QCOMPARE(h.ui.dialogs[1].proposed_path, existing + ".BOK");
+        QVERIFY(h.ui.dialogs[1].kind == FileDialogRequest::Kind::Save);
+        QVERIFY(!h.ui.dialogs[1].confirm_overwrite);
         QVERIFY(h.terminator.ended);
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
@@ -103,6 +104,7 @@ TEST_F(OpenLedgerTest, RebuildNamesUnknownAccountsAndRepairsSignedDifferences) {
     EXPECT_EQ(read_only->repairs.size(), 4u);
 
     // The repairs are on disk: a second open finds nothing to do.
+    opened->ledger.set_lock(nullptr);  // let go, as closing the window would
     auto again = OpenLedger(DiskFiles(), path);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->repairs.empty());
@@ -127,13 +129,95 @@ TEST_F(OpenLedgerTest, RefusesFilesThatAreNotLedgers) {
     EXPECT_TRUE(missing.failure().fatal);
 }
 
-TEST_F(OpenLedgerTest, ShortLedgerAndForeignAccountNumbersFailToOpen) {
+TEST_F(OpenLedgerTest, AShortLedgerFailsToOpen) {
     RawLedger raw;
     test::WriteAll(path, raw.bytes().substr(0, 5000));  // identification passes, accounts missing
     EXPECT_EQ(OpenLedger(DiskFiles(), path).failure().message.title, "Felmeddelande");
+}
 
-    raw.AddVoucher({150101, "FEL", {{123, 5}, {1920, -5}}, {}});
-    EXPECT_EQ(Open(raw).failure().message.title, "Felmeddelande");
+TEST_F(OpenLedgerTest, DamagedVouchersAreNamedAndNothingIsRepairedFromThem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        RawVoucher voucher;
+        const char* finding;  // part of what is said about it
+    };
+    const Case cases[] = {
+        {{150101, "BRA", {{1920, 10}, {3000, -10}}, {}}, nullptr},
+        {{0, "NOLL", {{1920, 10}, {3000, -10}}, {}}, "datumet 000000 finns inte"},
+        {{151301, "MÅNAD", {{1920, 10}, {3000, -10}}, {}}, "datumet 151301 finns inte"},
+        {{150101, "NAN", {{1920, nan}, {3000, -10}}, {}}, "rad 1: beloppet är inget tal"},
+        {{150101, "INF", {{1920, 10}, {3000, -inf}}, {}}, "rad 2: beloppet är inget tal"},
+        {{150101, "STORT", {{1920, 12345678901234.0}, {3000, -12345678901234.0}}, {}},
+         "rad 1: beloppet 12345678901234,00 är över gränsen"},
+        {{150101, "KONTO", {{123, 5}, {1920, -5}}, {}}, "rad 1: kontot 123 finns inte"},
+        {{150101, "OBALANS", {{1920, 10}, {3000, -9.99}}, {}},
+         "raderna balanserar inte (skillnad 0,01)"},
+    };
+    RawLedger raw;
+    raw.SetAccount(1920, "BANK", 0, 0);
+    raw.SetAccount(3000, "INT\xC4KTER", 0, 0);
+    for (const auto& c : cases) raw.AddVoucher(c.voucher);
+    raw.Save(path);
+    const std::string before = raw.bytes();
+
+    auto opened = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(opened);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].finding) continue;
+        ASSERT_LT(next, opened->damage.size());
+        const LedgerDamage& d = opened->damage[next++];
+        EXPECT_EQ(d.voucher_no, static_cast<int>(i) + 1);
+        EXPECT_NE(d.what.find(cases[i].finding), std::string::npos) << d.what;
+    }
+    // The sums run through nan: the accounts are damage too, never "repaired" to nan.
+    ASSERT_EQ(opened->damage.size(), next + 2);
+    EXPECT_EQ(opened->damage[next].account, 1920);
+    EXPECT_EQ(opened->damage[next + 1].account, 3000);
+    EXPECT_TRUE(test::ReadAll(path) == before) << "a balance from damaged vouchers is no repair";
+    EXPECT_NE(DamageNotice(path, opened->damage).find("mivra-cli check"), std::string::npos);
+}
+
+TEST_F(OpenLedgerTest, ANanOpeningBalanceIsDamageNotARepair) {
+    RawLedger raw;
+    raw.SetAccount(1920, "BANK", std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::quiet_NaN());
+    raw.SetAccount(3000, "INT\xC4KTER", 0, 7);  // a real repair: still not written
+    auto opened = Open(raw);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->damage.size(), 1u);
+    EXPECT_EQ(opened->damage[0].account, 1920);
+    EXPECT_EQ(opened->damage[0].what, "den ingående balansen är inget tal");
+    EXPECT_TRUE(test::ReadAll(path) == raw.bytes());
+}
+
+TEST_F(OpenLedgerTest, AllZeroRecordsAtTheEndAreATornTail) {
+    RawLedger raw;
+    raw.SetAccount(1920, "BANK", 0, 10);
+    raw.SetAccount(3000, "INT\xC4KTER", 0, -10);
+    raw.AddVoucher({150101, "ETT", {{1920, 10}, {3000, -10}}, {}});
+    const std::string padded = raw.bytes() + std::string(2 * 127, '\0');
+    test::WriteAll(path, padded);
+
+    auto opened = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->torn_tail);
+    EXPECT_EQ(opened->torn_tail->complete_vouchers, 1);
+    EXPECT_EQ(opened->ledger.next_voucher_no, 2);
+    EXPECT_TRUE(opened->damage.empty());
+    EXPECT_TRUE(test::ReadAll(path) == raw.bytes());
+    EXPECT_TRUE(test::ReadAll(opened->torn_tail->backup_path) == padded);
+}
+
+TEST_F(OpenLedgerTest, AFilePastTheVoucherLimitIsRefusedBeforeAnythingIsCut) {
+    RawLedger raw;
+    test::WriteAll(path, raw.bytes());
+    std::filesystem::resize_file(path, VoucherOffset(kMaxVouchers + 1) + 127 + 1);
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_FALSE(OpenLedger(DiskFiles(), path));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_FALSE(std::filesystem::exists(path + ".skadad"));
 }
 
 TEST_F(OpenLedgerTest, TornVoucherIsCutAfterKeepingACopy) {

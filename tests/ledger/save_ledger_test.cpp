@@ -114,7 +114,7 @@ TEST_F(SaveLedgerTest, SaveCopyRemembersTheCopyInTheOriginalOnly) {
     EXPECT_TRUE(test::ReadAll(target) == before);  // the copy keeps the path from before
     EXPECT_EQ(ledger.last_copy_path, PadField(target, 127));
 
-    auto reopened = OpenLedger(DiskFiles(), original);
+    auto reopened = OpenLedger(DiskFiles(), original, {.read_only = true});
     ASSERT_TRUE(reopened);
     EXPECT_EQ(ProposedCopyPath(reopened->ledger.last_copy_path), target);
     std::string after = test::ReadAll(original);

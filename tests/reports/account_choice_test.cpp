@@ -50,6 +50,7 @@ TEST(ConfirmAccountChoice, RefusesWithTheDialogsWarnings) {
 
 TEST(ConfirmAccountChoice, AChangedDescriptionRenamesInMemoryAndFile) {
     auto f = test::OpenRaw(test::SampleLedger());
+    f->ledger.set_read_only(false);  // the fixture opens for reading; this test writes
     ASSERT_TRUE(f->ledger.Reopen(DiskFiles()));
     auto result = ConfirmAccountChoice("1930 Bankkonto", f->ledger);
     ASSERT_TRUE(result.ok());
@@ -70,6 +71,7 @@ TEST(ConfirmAccountChoice, AChangedDescriptionRenamesInMemoryAndFile) {
 
 TEST(ConfirmAccountChoice, AFailedRenameLeavesTheAccountAsItWas) {
     auto f = test::OpenRaw(test::SampleLedger());
+    f->ledger.set_read_only(false);  // the fixture opens for reading; this test writes
     test::FaultyFileLayer files;
     files.fail_write_number = 1;
     files.short_bytes = 3;

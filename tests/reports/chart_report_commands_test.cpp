@@ -34,7 +34,12 @@ std::string CliReport(const char* kind, const std::string& ledger_path) {
 }
 
 struct Rig {
-    explicit Rig(const test::RawLedger& raw) { QVERIFY(h.Open(raw)); }
+    explicit Rig(const test::RawLedger& raw) {
+        QVERIFY(h.Open(raw));
+        // The fixture's vouchers only move balances and need not balance, so
+        // opening it tells of damaged vouchers; the reports are what is tested.
+        h.ui.shown.clear();
+    }
     std::string ledger_path() const { return h.dir.File("test.bok"); }
     std::string data(const char* name) const { return h.dir.File(std::string("data/") + name); }
     void trigger(const char* action) { h.window->action(action)->trigger(); }

@@ -100,23 +100,38 @@ TEST_F(CustomReportCommand, RefusalsAndCancelWriteNothing) {
     EXPECT_EQ(files.writes, 0);
 }
 
-TEST_F(CustomReportCommand, AFailedSaveIsFatal) {
+TEST_F(CustomReportCommand, AFailedSaveIsReportedAndTheProgramGoesOn) {
     ui.ChooseNext(f->dir.File("saknas/ut.txt"));
     Status missing_folder = Run();
     ASSERT_FALSE(missing_folder.ok());
-    EXPECT_TRUE(missing_folder.failure().fatal);
+    EXPECT_FALSE(missing_folder.failure().fatal);
     EXPECT_EQ(missing_folder.failure().message,
               (MessageBox{"Felmeddelande",
                           "Det gick inte att spara. Kontrollera att enheten Du vill spara till är "
                           "klar. Du kan inte spara filen om den redan används av ett annat "
-                          "program. Av säkerhetsskäl avslutas nu Mivra.",
+                          "program. Bokföringsboken är inte påverkad; försök igen eller välj en "
+                          "annan plats.",
                           Icon::Warning, Buttons::Ok}));
 
     files.fail_write_number = 1;
     ui.ChooseNext(f->dir.File("ut.txt"));
     Status failed_write = Run();
     ASSERT_FALSE(failed_write.ok());
-    EXPECT_TRUE(failed_write.failure().fatal);
+    EXPECT_FALSE(failed_write.failure().fatal);
+}
+
+TEST_F(CustomReportCommand, NeverSavesOverALedger) {
+    const std::string other = f->dir.File("annan.bok");
+    test::WriteAll(other, test::ReadAll(f->ledger.ledger_path));
+    for (const std::string& target : {f->ledger.ledger_path, other}) {
+        ui.ChooseNext(target);
+        Status refused = Run();
+        ASSERT_FALSE(refused.ok()) << target;
+        EXPECT_FALSE(refused.failure().fatal);
+        EXPECT_NE(refused.failure().message.text.find("är en bokföringsbok"), std::string::npos);
+    }
+    EXPECT_EQ(files.writes, 0);
+    EXPECT_TRUE(test::ReadAll(other) == test::ReadAll(f->ledger.ledger_path));
 }
 
 }  // namespace

@@ -233,9 +233,20 @@ class ReportCommandsTest : public QObject {
             test::SameBytes(test::ReadAll(target), CliReport({"egen-rapport", r.ledger_path()})));
         QVERIFY(!r.h.terminator.ended);
 
+        // A failed save is said and the program goes on, the typed voucher with it.
+        r.h.ui.shown.clear();
         r.h.ui.ChooseNext(r.h.dir.File("saknas/rapport.txt"));
         r.trigger("mnu_egenrapport");
-        QVERIFY(r.h.terminator.ended);
+        QVERIFY(!r.h.terminator.ended);
+        QCOMPARE(r.h.ui.shown.back().title, std::string("Felmeddelande"));
+
+        // Nor is the open ledger ever the target.
+        const std::string ledger_before = test::ReadAll(r.ledger_path());
+        r.h.ui.ChooseNext(r.ledger_path());
+        r.trigger("mnu_egenrapport");
+        QVERIFY(!r.h.terminator.ended);
+        QVERIFY(r.h.ui.shown.back().text.find("är en bokföringsbok") != std::string::npos);
+        QVERIFY(test::ReadAll(r.ledger_path()) == ledger_before);
     }
 };
 

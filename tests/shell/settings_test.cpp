@@ -86,6 +86,31 @@ TEST(Settings, RecentFileAndAtomicWrites) {
     EXPECT_FALSE(WriteRecentFile(dir.File("saknas"), "x"));
 }
 
+TEST(Settings, RecentFileKeepsEveryPathWhole) {
+    test::TempDir dir;
+    const std::string recent = dir.File("Recent.txt");
+    struct Case {
+        const char* stored;  // Recent.txt as found
+        const char* path;
+    } cases[] = {
+        {"\"/hem/Bok, 2016.bok\"\r\n", "/hem/Bok, 2016.bok"},  // as written now
+        {"/hem/Bok, 2016.bok\r\n", "/hem/Bok, 2016.bok"},      // as older versions wrote it
+        {"/hem/X.BOK  \r\n", "/hem/X.BOK"},
+        {"/hem/a.bok", "/hem/a.bok"},
+    };
+    for (const auto& c : cases) {
+        test::WriteAll(recent, c.stored);
+        EXPECT_EQ(ReadRecentFile(dir.path()), c.path) << c.stored;
+    }
+    ASSERT_TRUE(WriteRecentFile(dir.path(), "/hem/Bok, 2016.bok"));
+    EXPECT_EQ(test::ReadAll(recent), "\"/hem/Bok, 2016.bok\"\r\n");
+    EXPECT_EQ(ReadRecentFile(dir.path()), "/hem/Bok, 2016.bok");
+
+    // A name given relative to the folder the program was started in is stored absolute.
+    ASSERT_TRUE(WriteRecentFile(dir.path(), "Böcker/../2016.bok"));
+    EXPECT_EQ(ReadRecentFile(dir.path()), (std::filesystem::current_path() / "2016.bok").string());
+}
+
 TEST(StartupRules, CommandLine) {
     struct Case {
         const char* text;

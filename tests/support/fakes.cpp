@@ -91,21 +91,25 @@ class FaultyHandle final : public FileHandle {
     }
     bool WriteAt(std::int64_t offset, std::span<const std::byte> bytes) override {
         ++layer_.writes;
+        if (layer_.crashed) return false;
         if (layer_.writes == layer_.fail_write_number) {
             if (layer_.short_bytes) {
                 auto n = std::min(*layer_.short_bytes, bytes.size());
                 (void)inner_->WriteAt(offset, bytes.first(n));
             }
+            layer_.crashed = layer_.crash;
             return false;
         }
         return inner_->WriteAt(offset, bytes);
     }
     bool Sync() override {
         ++layer_.syncs;
-        return !layer_.fail_sync && inner_->Sync();
+        return !layer_.crashed && !layer_.fail_sync && inner_->Sync();
     }
     std::optional<std::int64_t> Length() override { return inner_->Length(); }
-    bool Truncate(std::int64_t length) override { return inner_->Truncate(length); }
+    bool Truncate(std::int64_t length) override {
+        return !layer_.crashed && inner_->Truncate(length);
+    }
 
   private:
     std::unique_ptr<FileHandle> inner_;

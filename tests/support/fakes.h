@@ -90,6 +90,10 @@ class FaultyFileLayer final : public FileLayer {
     int fail_write_number = 0;               // 0: no write fails
     std::optional<std::size_t> short_bytes;  // write this many bytes of the failing write
     bool fail_sync = false;
+    // A crash at the failing write: nothing after it reaches the file (no
+    // write, cut or sync), as when the power goes in the middle of a posting.
+    bool crash = false;
+    bool crashed = false;
     std::string refuse_suffix;
     int writes = 0;
     int syncs = 0;

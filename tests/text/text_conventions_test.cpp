@@ -111,10 +111,12 @@ TEST(FormatAmountColumn, RightAlignsInThirteenCharacters) {
     for (const auto& c : cases) EXPECT_EQ(FormatAmountColumn(c.value), c.expected) << c.value;
 }
 
-TEST(FormatAmounts, NonFiniteValuesDoNotLookLikeAmounts) {
+TEST(FormatAmounts, NonFiniteValuesShowAsAQuestionMark) {
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(FormatSignedAmount(-inf), "inf-");
-    EXPECT_EQ(FormatAmountColumn(std::nan("")), "          nan");
+    EXPECT_EQ(FormatSignedAmount(-inf), "? ");
+    EXPECT_EQ(FormatDecimal(-inf), "?");
+    EXPECT_EQ(FormatMagnitude(inf), "?");
+    EXPECT_EQ(FormatAmountColumn(std::nan("")), "            ?");
 }
 
 TEST(FormatLedgerDate, PadsToSixDigits) {

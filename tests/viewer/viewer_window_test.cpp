@@ -321,6 +321,24 @@ class ViewerWindowTest : public QObject {
                                                .buttons = Buttons::Ok}));
     }
 
+    void saveAsNeverWritesOverALedger() {
+        ViewerRig rig;
+        ViewerWindow& w = rig.StartWith("abc");
+        QTest::keyClicks(rig.Text(), "x");
+        // A ledger of any name: the viewer knows no open ledger, only the file's first bytes.
+        const std::string ledger = rig.dir.File("Bok.txt");
+        const std::string bytes = std::string("Mivra bokf\xF6ring") + std::string(100, '\0');
+        WriteAll(ledger, bytes);
+        rig.ui.ChooseNext(ledger);
+        rig.Item("mnuSave")->trigger();
+        QVERIFY(w.modified());
+        QCOMPARE(rig.ui.shown.size(), 1u);
+        QCOMPARE(rig.ui.shown[0].text, "Filen " + ledger +
+                                           " är en bokföringsbok och skrivs inte över. Välj ett "
+                                           "annat filnamn.");
+        QVERIFY(ReadAll(ledger) == bytes);
+    }
+
     void exitAsksOnlyAfterAChange() {
         ViewerRig rig;
         ViewerWindow& w = rig.StartWith("abc");
