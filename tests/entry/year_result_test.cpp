@@ -66,7 +66,8 @@ TEST_F(YearResultTest, TheResultGoesToEquitySoNextYearOpensBalanced) {
     EXPECT_EQ(YearResultPostedText(*posted, 2099),
               "Årets resultat (vinst 19500,10) har bokförts mot konto 2099 som verifikation 4.");
 
-    // What the file now holds, as the next opening sees it.
+    // What the file now holds, as the next opening sees it (the first lets go of its lock).
+    ledger.set_lock(nullptr);
     Ledger reopened = Open();
     EXPECT_EQ(reopened.accounts.at(8999).name, PadField("\xC5RETS RESULT.", kAccountNameWidth));
     EXPECT_NEAR(SumOf(reopened.accounts, 3000, 9999), 0, 1e-6);
