@@ -4,17 +4,19 @@
 #include "entry/posting.h"
 #include "entry/typed_voucher.h"
 #include "ledger/open_ledger.h"
+#include "reports/vat_return.h"
 
 namespace mivra {
 namespace {
 
 constexpr const char* kPostUsage =
     "Användning: mivra-cli post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP "
-    "[--row KONTO BELOPP ...] [--wait SEKUNDER]\n";
+    "[--row KONTO BELOPP ...] [--force] [--wait SEKUNDER]\n";
 
 struct PostArgs {
     std::string path;
     TypedVoucher voucher;
+    bool force = false;  // post even into a period whose VAT is reported
     int wait_seconds = 0;
 };
 
@@ -29,6 +31,8 @@ std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
             parsed.voucher.text = args[++i];
         } else if (a == "--wait" && left >= 1 && ParseWaitSeconds(args[i + 1])) {
             parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
+        } else if (a == "--force") {
+            parsed.force = true;
         } else if (a == "--row" && left >= 2) {
             parsed.voucher.rows.emplace_back(args[i + 1], args[i + 2]);
             i += 2;
@@ -94,6 +98,12 @@ int RunPost(const CliArgs& args, CliIo& io) {
 
     // Opened for writing the ledger is repaired as the program repairs it
     // when it opens a ledger; then the voucher goes through the same posting.
+    if (!parsed->force) {
+        if (auto question = ReportedPeriodQuestion(path, checked->date, io.files)) {
+            io.err << question->text << " Ange i så fall --force.\n";
+            return 1;
+        }
+    }
     auto opened = OpenLedger(io.files, path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());
     PrintOpeningRepairs(*opened, io);

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -140,6 +142,11 @@ LockAttempt FileLayer::LockExclusive(const std::string& path, int wait_seconds) 
     }
     ::close(fd);
     return attempt;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
 }
 
 FileLayer& DiskFiles() {

@@ -155,6 +155,7 @@ bool WriteRecentFile(const std::string& folder, const std::string& ledger_path) 
     }
     // Absolute, so the next start finds it from whatever folder it is run in.
     std::string stored = ledger_path;
+    std::error_code ec;
     auto absolute = std::filesystem::absolute(ledger_path, ec);
     if (!ec) stored = absolute.lexically_normal().string();
     std::string text = EncodeFileText(stored);
