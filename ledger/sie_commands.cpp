@@ -230,6 +230,7 @@ void ImportCommand(MainWindow& window) {
         }
     }
     target.Close();
+    target.set_lock(nullptr);  // the window takes it up when it opens the ledger
     if (!window.OpenLedgerFile(path)) return;
     ShowLog(window, plan->log);
 }
