@@ -1,6 +1,7 @@
 #include "ledger/create_ledger.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "text/cp1252.h"
@@ -140,11 +141,8 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
 
     // Written whole under a temporary name and only then given its own: a
     // full disk must never leave a broken ledger that every later start trips on.
-    StagedFile staged(path);
-    auto file = ctx.files.Open(staged.temp_path(), OpenMode::Create);
-    if (!file || !file->WriteAt(0, image) || !file->Sync()) return CreateFailure();
-    file.reset();
-    if (!staged.Commit()) return CreateFailure();
+    std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    if (!WriteFileAtomically(path, bytes, ctx.files)) return CreateFailure();
 
     if (fill_chart && options.interactive) {
         ctx.ui.ShowMessage({"Meddelande",
