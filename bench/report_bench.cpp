@@ -14,6 +14,8 @@
 #include "entry/voucher_search.h"
 #include "ledger/create_ledger.h"
 #include "ledger/open_ledger.h"
+#include "ledger/sie_export.h"
+#include "ledger/sie_import.h"
 #include "reports/balance_report.h"
 #include "reports/general_ledger.h"
 #include "reports/income_statement.h"
@@ -229,6 +231,53 @@ void BM_VoucherListScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VoucherListScreen)->Unit(benchmark::kMicrosecond);
+
+// Handing the year to an accountant: the whole SIE 4 file of the full ledger.
+void BM_SieExport(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    for (auto _ : state) {
+        auto bytes = SieExport(ledger, {.today = {2016, 1, 15}, .org_nr = "556677-8899"});
+        if (!bytes) state.SkipWithError("export failed");
+        benchmark::DoNotOptimize(bytes);
+        state.counters["bytes"] = static_cast<double>(bytes->size());
+    }
+}
+BENCHMARK(BM_SieExport)->Unit(benchmark::kMillisecond);
+
+// Moving the year in: reading that file, checking every voucher, and writing
+// the new ledger (created, filled and synced, then removed for the next run).
+void BM_SieImport(benchmark::State& state) {
+    std::string bytes;
+    {
+        Ledger ledger = OpenForReports(state);
+        auto exported = SieExport(ledger, {.today = {2016, 1, 15}, .org_nr = ""});
+        if (!exported)
+            state.SkipWithError("export failed");
+        else
+            bytes = std::move(*exported);
+    }
+    const fs::path target = fs::path(BenchLedger::Get().path()).parent_path() / "Import.bok";
+    SilentUi ui;
+    CreateContext ctx{DiskFiles(), ui, "/nonexistent-program-folder", "", {2016, 1, 15}};
+    for (auto _ : state) {
+        auto file = ParseSie(bytes);
+        if (!file) {
+            state.SkipWithError("the file does not read");
+            break;
+        }
+        auto plan = PlanSieImport(*file, {});
+        if (!plan) {
+            state.SkipWithError("the import is refused");
+            break;
+        }
+        if (!CreateLedgerFromSie(ctx, target.string(), *plan)) state.SkipWithError("write failed");
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove(target, ec);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SieImport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mivra
