@@ -8,6 +8,7 @@
 #include "entry/correction.h"
 #include "entry/posting.h"
 #include "ledger/open_ledger.h"
+#include "reports/vat_return.h"
 #include "text/text_conventions.h"
 
 namespace mivra {
@@ -91,6 +92,12 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
     auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
     if (!checked) return Refuse(io, checked.failure());
     preview.Close();
+    if (!parsed->force) {
+        if (auto question = ReportedPeriodQuestion(parsed->path, checked->date, io.files)) {
+            io.err << question->text << " Ange i så fall --force.\n";
+            return 1;
+        }
+    }
 
     auto opened = OpenLedger(io.files, parsed->path);
     if (!opened) return Refuse(io, opened.failure());

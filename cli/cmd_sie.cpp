@@ -11,6 +11,7 @@
 #include "ledger/sie_export.h"
 #include "ledger/sie_import.h"
 #include "platform/atomic_file.h"
+#include "reports/vat_return.h"
 #include "text/cp1252.h"
 
 namespace mivra {
@@ -160,10 +161,17 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
         if (!looked_at) return Refuse(io, looked_at.failure().message.text);
         auto plan = PlanSieAppend(*file, looked_at->ledger, options);
         if (!plan) return Refuse(io, plan.failure().message.text);
+        if (!force) {
+            for (const VoucherRecord& voucher : plan->vouchers) {
+                if (auto question = ReportedPeriodQuestion(ledger_path, voucher.date, io.files)) {
+                    return Refuse(io, question->text + " Ange i så fall --force.");
+                }
+            }
+        }
     }
     auto opened = OpenLedger(io.files, ledger_path);
     if (!opened) return Refuse(io, opened.failure().message.text);
-    if (opened->torn_tail) io.err << TornTailNotice(*opened->torn_tail) << "\n";
+    PrintOpeningRepairs(*opened, io);
     auto plan = PlanSieAppend(*file, opened->ledger, options);
     if (!plan) return Refuse(io, plan.failure().message.text);
     if (auto s = AppendSieVouchers(opened->ledger, *plan); !s)

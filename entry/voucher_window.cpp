@@ -16,6 +16,7 @@
 #include "entry/correction.h"
 #include "entry/posting.h"
 #include "entry/quick_posting_commands.h"
+#include "reports/vat_return.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -349,6 +350,13 @@ void VoucherViewWindow::Correct() {
     if (prepared->earlier &&
         window_.Ask(AlreadyCorrectedQuestion(voucher_.number, *prepared->earlier)) != Answer::Yes) {
         return;
+    }
+    // A correction changes the VAT accounts it touches as much as any voucher does.
+    AccountTable preview = ledger->accounts;
+    if (auto checked = CheckVoucher(preview, ledger->properties, prepared->input)) {
+        auto question =
+            ReportedPeriodQuestion(ledger->ledger_path, checked->date, window_.services().files);
+        if (question && window_.Ask(*question) != Answer::Yes) return;
     }
     auto correction = PostVoucher(*ledger, prepared->input);
     if (!correction) {

@@ -17,6 +17,7 @@
 #include "ledger/sie_import.h"
 #include "platform/atomic_file.h"
 #include "reports/report_frame.h"
+#include "reports/vat_return.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -251,6 +252,14 @@ void AppendCommand(MainWindow& window) {
     if (!plan) {
         window.Ask(plan.failure().message);
         return;
+    }
+    // Asked once for the whole file: its vouchers are posted all or none.
+    for (const VoucherRecord& voucher : plan->vouchers) {
+        if (auto question = ReportedPeriodQuestion(ledger->ledger_path, voucher.date,
+                                                   window.services().files)) {
+            if (window.Ask(*question) != Answer::Yes) return;
+            break;
+        }
     }
     Status appended = [&] {
         BusyPointer busy;

@@ -1,5 +1,5 @@
 // mivra-cli moms: the window's report and upload file bytes, the settlement
-// voucher with --bokför, and the reported-period guard of mivra-cli post.
+// voucher with --bokför, and the reported-period guard of every posting command.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +122,32 @@ TEST_F(CliMoms, BokforPostsTheSettlementOnceAndPostGuardsThePeriod) {
     CliArgs april{"post",  path,   "--date", "150401", "--text", "APRIL",
                   "--row", "1930", "10",     "--row",  "3010",   "10-"};
     EXPECT_EQ(RunCliCaptured(april).code, 0);
+}
+
+TEST_F(CliMoms, CorrectionsAndSieVouchersInAReportedPeriodNeedForce) {
+    LedgerSettings reported;
+    reported.vat_reported = {{150101, 150331}};
+    ASSERT_TRUE(SaveLedgerSettings(path, reported));
+    const std::string sie = dir.File("kassa.si");
+    test::WriteAll(sie,
+                   "#VER A 1 20150315 KASSA\r\n{\r\n#TRANS 1930 {} 10\r\n#TRANS 3010 {} "
+                   "-10\r\n}\r\n");
+    std::vector<CliArgs> cases = {{"korrigera", path, "1", "--date", "150320"},
+                                  {"sie-import", "--append", sie, path}};
+    for (CliArgs& args : cases) {
+        SCOPED_TRACE(args[0]);
+        const std::string before = test::ReadAll(path);
+        auto refused = RunCliCaptured(args);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(
+            refused.err,
+            "Perioden är redan momsredovisad. Vill du bokföra ändå? Ange i så fall --force.\n");
+        EXPECT_TRUE(test::ReadAll(path) == before);
+        args.push_back("--force");
+        auto forced = RunCliCaptured(args);
+        EXPECT_EQ(forced.code, 0) << forced.err;
+        EXPECT_EQ(test::ReadAll(path).size(), before.size() + 127);
+    }
 }
 
 TEST_F(CliMoms, AnUnreadableCodesFileIsReportedAndStopsTheSettlement) {

@@ -15,7 +15,9 @@
 #include "entry/entry_panel.h"
 #include "entry/quick_postings.h"
 #include "entry/voucher_window.h"
+#include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
+#include "reports/vat_return.h"
 #include "support/cli_run.h"
 #include "support/window_harness.h"
 #include "text/text_conventions.h"
@@ -206,6 +208,27 @@ class VoucherWindowTest : public QObject {
         r.ui.AnswerNext(Answer::No);
         r.Click(r.View(), "cmdKorrigera");
         QCOMPARE(r.window->ledger()->voucher_count(), 5);
+    }
+
+    void correctionInAReportedVatPeriodAsksFirst() {
+        Rig r;
+        QVERIFY(r.Start());
+        LedgerSettings reported;
+        reported.vat_reported = {{150301, 150331}};
+        QVERIFY(SaveLedgerSettings(r.window->ledger_path(), reported));
+        QVERIFY(r.Finder());
+        QVERIFY(ShowVoucher(*r.window, 3, r.finder));
+        const std::string before = test::ReadAll(r.window->ledger_path());
+
+        r.ui.AnswerNext(Answer::No);
+        r.Click(r.View(), "cmdKorrigera");
+        QCOMPARE(r.ui.shown.back().text, std::string(kReportedPeriodText));
+        QVERIFY(test::ReadAll(r.window->ledger_path()) == before);
+
+        r.ui.AnswerNext(Answer::Yes);
+        r.ui.AnswerNext(Answer::No);  // keep the entry fields as they are
+        r.Click(r.View(), "cmdKorrigera");
+        QCOMPARE(r.window->ledger()->voucher_count(), 4);
     }
 
     void correctionOutsideTheYearIsRefusedAndDefaultsToTheLastDay() {

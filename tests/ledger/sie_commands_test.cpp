@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "ledger/ledger_settings.h"
+#include "reports/vat_return.h"
 #include "support/cli_run.h"
 #include "support/window_harness.h"
 
@@ -221,6 +222,18 @@ class SieCommandsTest : public QObject {
                 std::string::npos);
         QCOMPARE(test::ReadAll(ledger), before);
         QCOMPARE(h.window->ledger()->voucher_count(), 3);
+
+        // A voucher in a reported VAT period: asked once, No posts nothing.
+        LedgerSettings reported;
+        reported.vat_reported = {{150201, 150228}};
+        QVERIFY(SaveLedgerSettings(ledger, reported));
+        test::WriteAll(sie, "#FLAGGA 0\r\n" + body);
+        h.ui.ChooseNext(sie);
+        h.ui.AnswerNext(Answer::No);
+        h.window->action("mnu_sie_append")->trigger();
+        QCOMPARE(h.ui.shown.back().text, std::string(kReportedPeriodText));
+        QCOMPARE(test::ReadAll(ledger), before);
+        QCOMPARE(test::ReadAll(sie), "#FLAGGA 0\r\n" + body);
     }
 };
 
