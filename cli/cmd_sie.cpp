@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
+#include "ledger/org_number.h"
 #include "ledger/output_guard.h"
 #include "ledger/sie_export.h"
 #include "ledger/sie_import.h"
@@ -60,8 +61,13 @@ int RunSieExport(const CliArgs& args, CliIo& io) {
         }
     }
     if (ledger_path.empty()) return Usage(io, "Ange bokföringsboken.", kExportUsage);
-    if (org_nr && !org_nr->empty() && !IsOrgNrText(*org_nr))
-        return Usage(io, kBadOrgNrText, kExportUsage);
+    if (org_nr && !org_nr->empty()) {
+        // Checked as the VAT return checks it: the two share the remembered number.
+        std::string why;
+        auto normal = NormalizeOrgNumber(*org_nr, &why);
+        if (!normal) return Usage(io, why, kExportUsage);
+        *org_nr = *normal;
+    }
     if (output) {
         if (auto refusal = OutputTargetRefusal(*output, ledger_path, io.files))
             return Refuse(io, *refusal);

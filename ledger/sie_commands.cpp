@@ -12,6 +12,7 @@
 #include "ledger/ledger_paths.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
+#include "ledger/org_number.h"
 #include "ledger/output_guard.h"
 #include "ledger/sie_export.h"
 #include "ledger/sie_import.h"
@@ -130,9 +131,14 @@ void ExportCommand(MainWindow& window) {
                           QStringLiteral("Organisationsnummer (NNNNNN-NNNN), kan lämnas tomt:"),
                           settings->org_nr);
     if (!org_nr) return;
-    if (!org_nr->empty() && !IsOrgNrText(*org_nr)) {
-        Tell(window, "Felmeddelande", kBadOrgNrText, Icon::Warning);
-        return;
+    if (!org_nr->empty()) {
+        std::string why;
+        auto normal = NormalizeOrgNumber(*org_nr, &why);
+        if (!normal) {
+            Tell(window, "Felmeddelande", why, Icon::Warning);
+            return;
+        }
+        *org_nr = *normal;
     }
     if (*org_nr != settings->org_nr) {
         settings->org_nr = *org_nr;

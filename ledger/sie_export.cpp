@@ -33,14 +33,6 @@ Failure VoucherReadFailure() {
 
 }  // namespace
 
-bool IsOrgNrText(const std::string& text) {
-    if (text.size() != 11 || text[6] != '-') return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i != 6 && (text[i] < '0' || text[i] > '9')) return false;
-    }
-    return true;
-}
-
 std::string ProposedSieExportPath(const std::string& ledger_path) {
     return std::filesystem::path(ledger_path).replace_extension(".se").string();
 }

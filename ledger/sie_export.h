@@ -20,15 +20,7 @@ struct SieExportOptions {
 // ledger; fails only when a voucher cannot be read.
 [[nodiscard]] Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options);
 
-// Whether an organisation number has the form NNNNNN-NNNN.
-bool IsOrgNrText(const std::string& text);
-
 // "Bok 2026.bok" gives "Bok 2026.se", in the same folder.
 std::string ProposedSieExportPath(const std::string& ledger_path);
-
-// The refusal of an organisation number of another form (UTF-8).
-inline constexpr const char* kBadOrgNrText =
-    "Organisationsnumret ska skrivas med sex siffror, bindestreck och fyra siffror "
-    "(NNNNNN-NNNN).";
 
 }  // namespace mivra

@@ -50,7 +50,8 @@ class CliSie : public ::testing::Test {
 
 TEST_F(CliSie, ImportingTheExportGivesTheSameReports) {
     std::string sie = dir.File("Bok 2015.se");
-    auto exported = Cli({"sie-export", ledger, "-o", sie, "--orgnr", "556677-8899"});
+    // Ten digits as typed are written and remembered as NNNNNN-NNNN.
+    auto exported = Cli({"sie-export", ledger, "-o", sie, "--orgnr", "5566778899"});
     ASSERT_EQ(exported.code, 0) << exported.err;
     EXPECT_EQ(exported.out, "");
     std::string copy = dir.File("kopia.bok");
@@ -83,7 +84,10 @@ TEST_F(CliSie, ExportRefusals) {
     } cases[] = {
         {{"sie-export", ledger, "-o", ledger}, 1, ""},
         {{"sie-export", ledger, "-o", dir.path() + "/./Bok 2015.bok"}, 1, ""},
-        {{"sie-export", ledger, "--orgnr", "5566778899"}, 2, "Organisationsnumret ska skrivas"},
+        {{"sie-export", ledger, "--orgnr", "556677-889"}, 2, "Organisationsnumret ska skrivas"},
+        {{"sie-export", ledger, "--orgnr", "556677-8898"},
+         2,
+         "Organisationsnumrets kontrollsiffra"},
         {{"sie-export"}, 2, "Ange bokföringsboken."},
         {{"sie-export", dir.File("saknas.bok")}, 2, dir.File("saknas.bok") + ": "},
     };

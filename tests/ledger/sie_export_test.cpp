@@ -97,11 +97,7 @@ TEST_F(SieExportTest, NoOrgNrRecordWithoutOne) {
     EXPECT_NE(bytes.find("#FNAMN \"\x8FKERI \\\"NORD\\\" AB\"\r\n#RAR 0"), std::string::npos);
 }
 
-TEST(SieExportNames, OrgNrFormAndProposedFile) {
-    for (const char* good : {"556677-8899", "000000-0000"}) EXPECT_TRUE(IsOrgNrText(good)) << good;
-    for (const char* bad :
-         {"5566778899", "556677-889", "55667-78899", "556677 8899", "55667a-8899"})
-        EXPECT_FALSE(IsOrgNrText(bad)) << bad;
+TEST(SieExportNames, ProposedFile) {
     EXPECT_EQ(ProposedSieExportPath("/hem/Bok 2026.bok"), "/hem/Bok 2026.se");
 }
 
