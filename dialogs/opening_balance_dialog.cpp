@@ -15,6 +15,7 @@
 #include "text/cp1252.h"
 #include "widgets/dialog_fields.h"
 #include "widgets/field_text.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 namespace {
@@ -50,6 +51,7 @@ OpeningBalanceDialog::OpeningBalanceDialog(MainWindow& window) : QDialog(&window
     connect(cancel_, &QPushButton::clicked, this, &OpeningBalanceDialog::Cancel);
     text1_->installEventFilter(this);
     text2_->installEventFilter(this);
+    FixFormSize(this);
     CentreOnScreen(this);
 }
 

@@ -18,6 +18,7 @@
 #include "text/text_conventions.h"
 #include "widgets/dialog_fields.h"
 #include "widgets/field_text.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 namespace {
@@ -74,6 +75,7 @@ PropertiesDialog::PropertiesDialog(MainWindow& window, PropertiesMode mode, Ledg
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     for (QLineEdit* field : {text1_, text2_, text3_}) field->installEventFilter(this);
+    FixFormSize(this);
     CentreOnScreen(this);
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
 namespace mivra {
@@ -66,6 +67,7 @@ VatCodesDialog::VatCodesDialog(MainWindow& window, VatCodes codes)
     connect(defaults, &QPushButton::clicked, this, [this] { Fill({}); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     Fill(loaded_);
+    FixFormSize(this);
 }
 
 void VatCodesDialog::Fill(const VatCodes& codes) {

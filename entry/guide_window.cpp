@@ -9,6 +9,7 @@
 #include "entry/guide.h"
 #include "entry/guide_example.h"
 #include "shell/main_window.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 namespace {
@@ -70,6 +71,7 @@ GuideWindow::GuideWindow(MainWindow& window)
                            Twips(kLabelWidth), Twips(kLabelHeight));
         labels_[static_cast<std::size_t>(i)] = label;
     }
+    FixFormSize(this);
     move(window.pos() + QPoint(Twips(kOffsetLeft), Twips(kOffsetTop)));
 }
 
@@ -88,6 +90,8 @@ void ShowGuide(MainWindow& window) {
             SetFieldText(StepField(*panel, step), step.text);
         }
     }
+    // The example is only known now; the empty labels had nothing to fit.
+    FitCaptions(guide);
 }
 
 void CloseGuide(MainWindow& window) {

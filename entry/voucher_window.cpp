@@ -22,6 +22,7 @@
 #include "text/text_conventions.h"
 #include "widgets/busy_pointer.h"
 #include "widgets/field_look.h"
+#include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
 namespace mivra {
@@ -172,6 +173,7 @@ VoucherFinder::VoucherFinder(MainWindow& window)
 
     connect(&window, &MainWindow::ledgerOpened, this, [this] { close(); });
     ShowAll();
+    FixFormSize(this);
 }
 
 QLineEdit* VoucherFinder::AddField(const char* object_name, const QString& caption,
@@ -337,6 +339,7 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     close_button->setDefault(true);
 
     connect(&window, &MainWindow::ledgerOpened, this, [this] { close(); });
+    FixFormSize(this);
 }
 
 void VoucherViewWindow::Correct() {

@@ -15,6 +15,7 @@
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 #include "widgets/field_look.h"
+#include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
 namespace mivra {
@@ -91,6 +92,7 @@ YearResultDialog::YearResultDialog(MainWindow& window)
     cancel->setObjectName("Command2");
     cancel->setGeometry(Twips(3945), Twips(1740), Twips(1215), Twips(375));
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    FixFormSize(this);
 }
 
 void YearResultDialog::Post() {

@@ -23,6 +23,7 @@
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 namespace {
@@ -47,6 +48,7 @@ std::optional<std::string> AskText(MainWindow& window, const char* object_name,
     dialog.setTextValue(QString::fromStdString(initial));
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Avbryt"));
+    FixFormSize(&dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().trimmed().toStdString();
 }

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "widgets/dialog_fields.h"
 #include "widgets/field_text.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 
@@ -39,6 +40,7 @@ AccountChoiceDialog::AccountChoiceDialog(MainWindow& window)
     command1_ = MakeButton(this, "Command1", QStringLiteral("Avbryt"), 2520, 840, 1335, 375);
     connect(command1_, &QPushButton::clicked, this, [this] { close(); });
 
+    FixFormSize(this);
     CentreOnScreen(this);
 }
 

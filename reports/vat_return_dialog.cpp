@@ -18,6 +18,7 @@
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
 namespace mivra {
@@ -97,6 +98,7 @@ VatReturnDialog::VatReturnDialog(MainWindow& window) : QDialog(&window), window_
             org_nr_->setText(ToQString(Utf8FromCp1252(settings->org_nr)));
     }
     KindChanged();
+    FixFormSize(this);
 }
 
 void VatReturnDialog::KindChanged() {

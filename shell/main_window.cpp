@@ -15,6 +15,7 @@
 #include "shell/startup_rules.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
+#include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
 namespace mivra {
@@ -65,6 +66,7 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
     InstallEntryCommands(*this);
     InstallHelpCommands(*this);
     FinishMenus();
+    FixFormSize(this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -8,6 +8,7 @@
 #include "ledger/records.h"
 #include "shell/main_window.h"
 #include "widgets/dialog_fields.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 
@@ -35,6 +36,7 @@ SplashWindow::SplashWindow(QWidget* parent)
     label3->setObjectName("Label3");
     label3->setGeometry(92, height() - 34, width() - 110, 20);
 
+    FixFormSize(this);
     CentreOnScreen(this);
 }
 

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include "viewer/display_text.h"
+#include "widgets/fit_captions.h"
 
 namespace mivra {
 namespace {
@@ -57,6 +58,7 @@ SearchDialog::SearchDialog(QWidget* owner, QPlainTextEdit* viewer_text, UserInte
     connect(cancel_, &QPushButton::clicked, this, &SearchDialog::OnCancel);
     // Escape and the close box hide the dialog like "Avbryt".
     connect(this, &QDialog::rejected, this, &SearchDialog::OnCancel);
+    FixFormSize(this);
 }
 
 void SearchDialog::ShowForSearch() {
