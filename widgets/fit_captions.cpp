@@ -12,8 +12,8 @@
 namespace mivra {
 namespace {
 
-// The least room kept between a widened caption and a control it pushes
-// aside, where the form had at least that much.
+// The room left between a widened caption and a control it has to push
+// aside; a caption that still fits the room the form had moves nothing.
 constexpr int kGap = 6;
 
 // The text as drawn: "&&" shows one '&', any other '&' marks the next letter.
@@ -110,9 +110,8 @@ bool FitChildren(QWidget* parent) {
             }
         }
         if (!next) continue;
-        const int gap = std::min(next->x() - drawn_edge, kGap);
-        const int shift = at.x() + need + gap - next->x();
-        if (shift <= 0) continue;
+        if (at.x() + need + std::min(next->x() - drawn_edge, kGap) <= next->x()) continue;
+        const int shift = at.x() + need + kGap - next->x();
         const int column = next->x();
         for (const auto& [other, unused] : drawn) {
             if (other != control && other->x() >= column)

@@ -16,9 +16,10 @@ int CaptionWidth(const QWidget* widget);
 // Widens every caption of `form` (at any depth, outside layouts) that does not
 // fit, keeping its place. A caption that would run into the next control on
 // its row moves that control's column (every control of the same parent that
-// starts at or right of it) right by the overlap, so fields that stood in line
-// still do; a frame no longer wide enough for its children grows the same way,
-// and so does the form. Nothing moves when every caption fits.
+// starts at or right of it) right, to a few pixels after the caption, so
+// fields that stood in line still do; a frame no longer wide enough for its
+// children grows the same way, and so does the form. Nothing moves when every
+// caption fits.
 void FitCaptions(QWidget* form);
 
 // FitCaptions, then fixes the form at its size (a form with a layout at the
