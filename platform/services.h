@@ -22,6 +22,8 @@ struct MessageBox {
     std::string text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // The button Enter presses when the box opens; nothing: the first one.
+    std::optional<Answer> default_answer = std::nullopt;
 
     bool operator==(const MessageBox&) const = default;
 };

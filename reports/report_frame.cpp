@@ -190,8 +190,9 @@ Status PublishReport(FileLayer& files, ProgramLauncher& launcher, const ReportTa
 std::string ChooseExportProgram(UserInterface& ui, ProgramLauncher& launcher,
                                 const std::string& current_export_program,
                                 const std::string& program_folder) {
-    Answer first = ui.ShowMessage(
-        {kExportChoiceTitle, kFirstExportQuestion, Icon::Question, Buttons::YesNoCancel});
+    // "Avbryt" is preselected: Enter on the question keeps the program chosen.
+    Answer first = ui.ShowMessage({kExportChoiceTitle, kFirstExportQuestion, Icon::Question,
+                                   Buttons::YesNoCancel, Answer::Cancel});
     if (first == Answer::Cancel) return current_export_program;
     if (first == Answer::No) return std::string(kTextvyExportProgram);
 

@@ -70,7 +70,11 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
             add("Avbryt", QMessageBox::RejectRole, Answer::Cancel);
             break;
     }
-    mb.setDefaultButton(qobject_cast<QPushButton*>(choices.front().button));
+    QAbstractButton* preselected = choices.front().button;
+    for (const auto& c : choices) {
+        if (box.default_answer == c.answer) preselected = c.button;
+    }
+    mb.setDefaultButton(qobject_cast<QPushButton*>(preselected));
     mb.exec();
     for (const auto& c : choices) {
         if (mb.clickedButton() == c.button) return c.answer;

@@ -187,6 +187,8 @@ TEST_F(ChooseExportProgramTest, CancelKeepsAndNoSetsTextvy) {
     EXPECT_EQ(ui.shown[0].title, "Val av exportfil");
     EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(ui.shown[0].icon, Icon::Question);
+    EXPECT_EQ(ui.shown[0].default_answer, Answer::Cancel);
+    EXPECT_EQ(ui.shown[1], ui.shown[0]);
     EXPECT_TRUE(ui.dialogs.empty());
     EXPECT_TRUE(launcher.started.empty());
 }
@@ -197,6 +199,7 @@ TEST_F(ChooseExportProgramTest, SecondYesSetsNotepad) {
     EXPECT_EQ(Choose("textvy.exe"), "notepad.exe");
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui.shown[1].default_answer, std::nullopt);  // "Ja" is the first button
     EXPECT_TRUE(ui.dialogs.empty());
 }
 

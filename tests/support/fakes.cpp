@@ -37,6 +37,10 @@ Answer ScriptedUi::ShowMessage(const MessageBox& box) {
         answers_.pop_front();
         return a;
     }
+    if (box.buttons != Buttons::Ok && box.default_answer) {
+        ReportFault("unscripted question: \"" + box.text + "\"");
+        return *box.default_answer;
+    }
     switch (box.buttons) {
         case Buttons::Ok:
             return Answer::Ok;

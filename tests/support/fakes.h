@@ -28,8 +28,8 @@ class ScriptedUi final : public UserInterface {
     ~ScriptedUi() override;
 
     // Answers for the coming message boxes, in order. A box with only Ok
-    // needs none; a question nobody scripted fails the test (and gets Ok or
-    // Yes, or No where the question preselects "Nej", so the program goes on).
+    // needs none; a question nobody scripted fails the test (and gets its
+    // preselected answer, so the program goes on).
     void AnswerNext(Answer a) { answers_.push_back(a); }
     // The next file dialog returns this path; nothing means "cancelled". A
     // dialog nobody scripted is cancelled.
