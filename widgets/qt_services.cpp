@@ -17,7 +17,14 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "platform/install_layout.h"
+
 namespace mivra {
+namespace {
+
+constexpr const char* kOwnQtTextsFile = "mivra_qt_sv.qm";
+
+}  // namespace
 
 Answer QtUserInterface::ShowMessage(const MessageBox& box) {
     QMessageBox mb(parent_);
@@ -104,7 +111,9 @@ QString QtFilterFromPairs(const std::string& pairs) {
 
 std::optional<std::string> QtUserInterface::ChooseFile(const FileDialogRequest& request) {
     QFileDialog dialog(parent_, ToQString(request.title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    // Qt's own dialog, the same on every desktop, speaks the Swedish of the
+    // installed catalogues; a desktop's dialog speaks the session's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     QStringList filters =
         QtFilterFromPairs(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (!filters.isEmpty()) {
@@ -174,12 +183,27 @@ SystemFolderPaths SystemFolders() {
     return f;
 }
 
-void InstallSwedishQtTexts() {
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    }
+int InstallSwedishQtTexts() {
+    int installed = 0;
+    auto install = [&installed](const QString& file, const QString& folder) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(file, folder) && QCoreApplication::installTranslator(translator)) {
+            ++installed;
+        } else {
+            delete translator;
+        }
+    };
+    // Debian's catalogue is older than this Qt: it lacks the standard
+    // buttons and much of today's file dialog. Ours completes it and, being
+    // installed last, is asked first.
+    install(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const std::string own =
+        ProgramFilePath(FromQString(QCoreApplication::applicationDirPath()), kOwnQtTextsFile);
+    install(ToQString(own), QString());
+    // The file types the file dialog names follow the default locale; its
+    // dates and sizes keep the session's.
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    return installed;
 }
 
 }  // namespace mivra

@@ -49,8 +49,12 @@ struct SystemFolderPaths {
 // Creates the data home when it is missing, as a fresh account has none.
 SystemFolderPaths SystemFolders();
 
-// Qt's own texts (file dialogs, standard buttons) in Swedish.
-void InstallSwedishQtTexts();
+// Qt's own texts (file dialogs, standard buttons, the fields' context menus)
+// in Swedish whatever the session's language: Debian's qt_sv catalogue, then
+// the program's own (mivra_qt_sv.qm, beside the programs or in the installed
+// data folder) for what Debian's lacks; Swedish becomes the default locale.
+// The number of catalogues installed.
+int InstallSwedishQtTexts();
 
 // "Bokföringsbok (*.bok)|*.bok|Alla filer (*.*)|*.*" to Qt's ";;" filter list.
 QString QtFilterFromPairs(const std::string& pairs);

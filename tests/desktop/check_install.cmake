@@ -32,10 +32,9 @@ set(expected
     share/man/man1/textvy.1.gz
     share/metainfo/se.mivra.Mivra.metainfo.xml
     share/mime/packages/mivra-bok.xml
-    share/mivra/handbok/mivra.htm)
+    share/mivra/handbok/mivra.htm
+    share/mivra/mivra_qt_sv.qm)
 file(GLOB_RECURSE found RELATIVE "${PREFIX}" "${PREFIX}/*")
-# Translations of the build are installed as they come; their names are theirs.
-list(FILTER found EXCLUDE REGEX "^share/mivra/[^/]+\\.qm$")
 list(SORT found)
 if(NOT found STREQUAL expected)
   string(REPLACE ";" "\n  " found_lines "${found}")
