@@ -49,6 +49,7 @@ OpeningBalanceDialog::OpeningBalanceDialog(MainWindow& window) : QDialog(&window
     connect(text1_, &QLineEdit::textChanged, this, &OpeningBalanceDialog::AccountChanged);
     connect(save_, &QPushButton::clicked, this, &OpeningBalanceDialog::Save);
     connect(cancel_, &QPushButton::clicked, this, &OpeningBalanceDialog::Cancel);
+    PressOnEnter(this);
     text1_->installEventFilter(this);
     text2_->installEventFilter(this);
     FixFormSize(this);

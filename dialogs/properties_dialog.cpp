@@ -73,6 +73,7 @@ PropertiesDialog::PropertiesDialog(MainWindow& window, PropertiesMode mode, Ledg
     cancel_ = MakeButton(this, "Command1", QStringLiteral("Avbryt"), 5730, 1200, 915, 375);
     connect(ok_, &QPushButton::clicked, this, &PropertiesDialog::Ok);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    PressOnEnter(this);
 
     for (QLineEdit* field : {text1_, text2_, text3_}) field->installEventFilter(this);
     FixFormSize(this);

@@ -39,6 +39,7 @@ AccountChoiceDialog::AccountChoiceDialog(MainWindow& window)
 
     command1_ = MakeButton(this, "Command1", QStringLiteral("Avbryt"), 2520, 840, 1335, 375);
     connect(command1_, &QPushButton::clicked, this, [this] { close(); });
+    PressOnEnter(this);
 
     FixFormSize(this);
     CentreOnScreen(this);

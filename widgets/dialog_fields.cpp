@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,26 @@ namespace {
 // The outer size of a dialog frame counts the title bar and the borders.
 constexpr int kFrameWidthTwips = 90;
 constexpr int kFrameHeightTwips = 405;
+
+// Watches the buttons of one form; parented to the form.
+class EnterPresser final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !button->isEnabled()) return false;
+        // A held key presses once: a second "Spara" would store the next,
+        // still empty entry.
+        if (!key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -47,6 +68,13 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+void PressOnEnter(QWidget* form) {
+    auto* presser = new EnterPresser(form);
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+        button->installEventFilter(presser);
+    }
 }
 
 void SetFixedDialogFrame(QDialog* dialog, int width, int height) {

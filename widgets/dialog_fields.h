@@ -24,6 +24,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
                         int width, int height);
 
+// Enter presses the button of `form` that has the focus, as Space does; the
+// fields keep their own Enter. For forms whose buttons are not pressed by
+// Enter in a field (MakeButton), where the Markör tool moves the focus to
+// the button that takes the entry.
+void PressOnEnter(QWidget* form);
+
 // A fixed dialog frame of `width` x `height` twips (outer size) without
 // minimise and maximise buttons.
 void SetFixedDialogFrame(QDialog* dialog, int width, int height);

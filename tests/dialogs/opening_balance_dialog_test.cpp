@@ -1,6 +1,8 @@
 // The opening-balances dialog (Form3), typed into key by key with every
 // message box scripted.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -100,6 +102,33 @@ class OpeningBalanceDialogTest : public QObject {
 
         h.Avbryt();  // the opening balances balance: no reminder
         QVERIFY(h.ui.shown.empty());
+        QTRY_VERIFY(!h.dialog);
+    }
+
+    // The Markör tool moves the focus to "Spara" once the amount has its
+    // sign; Enter then saves, as Space does, and Enter on "Avbryt" closes.
+    void enterPressesTheFocusedButton() {
+        Form3Harness h;
+        QVERIFY(h.opened && h.dialog && h.active);
+        QTest::keyClicks(h.account, "1930");
+        QTest::keyClicks(h.amount, "250+");
+        QCOMPARE(h.focus()->objectName(), QString("Command2"));
+        QTest::keyClick(h.focus(), Qt::Key_Return);
+        QVERIFY(h.ui.shown.empty());
+        QCOMPARE(h.Stored(1930).opening_balance, 250.0);
+        QCOMPARE(h.focus(), h.account);
+        QVERIFY(h.account->text().isEmpty());
+
+        // A held Enter presses once, not again with each repeat.
+        QTest::keyClicks(h.account, "1930");
+        QTest::keyClicks(h.amount, "100+");
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(h.focus(), &repeated);
+        QCOMPARE(h.Stored(1930).opening_balance, 250.0);
+        QCOMPARE(h.amount->text(), QString("100,00+"));
+
+        h.dialog->findChild<QPushButton*>("Command1")->setFocus();
+        QTest::keyClick(h.focus(), Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_VERIFY(!h.dialog);
     }
 

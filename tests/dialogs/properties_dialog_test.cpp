@@ -106,6 +106,32 @@ class PropertiesDialogTest : public QObject {
         QCOMPARE(Field(d, "Text2")->text(), QString("150701"));
     }
 
+    // Enter presses the button that has the focus, as Space does.
+    void enterPressesTheFocusedButton() {
+        test::WindowHarness h;
+        QVERIFY(h.Open(test::RawLedger()));
+        PropertiesDialog* d = OpenForm2(h);
+        Activate(d);
+        QPointer<PropertiesDialog> alive(d);
+        Field(d, "Text2")->setText("150701");
+        QCOMPARE(d->focusWidget()->objectName(), QString("Command1"));  // Avbryt
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(ReadStored(h.dir.File("test.bok")).start, 150101);
+
+        d = OpenForm2(h);
+        Activate(d);
+        alive = d;
+        Field(d, "Text2")->setText("150701");
+        Field(d, "Text3")->setText("160630");
+        d->findChild<QPushButton*>("Command2")->setFocus();  // OK
+        QTest::keyClick(d->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(h.ui.shown.empty());
+        QTRY_VERIFY(!alive);
+        QCOMPARE(ReadStored(h.dir.File("test.bok")).start, 150701);
+        QCOMPARE(ReadStored(h.dir.File("test.bok")).end, 160630);
+    }
+
     void refusedInputKeepsTheDialogAndWritesNothing() {
         test::WindowHarness h;
         QVERIFY(h.Open(test::RawLedger()));

@@ -158,6 +158,27 @@ class ReportCommandsTest : public QObject {
         QCOMPARE(text1->text(), QString("1930"));
     }
 
+    // The Markör tool moves the focus to "Verkställ" once the account is
+    // complete; Enter then writes the statement, as Space does.
+    void enterPressesTheFocusedButton() {
+        Rig r;
+        r.trigger("Kontoutdrag");
+        auto* dialog = r.h.window->findChild<QDialog*>("Form4");
+        auto* text1 = dialog->findChild<QLineEdit*>("Text1");
+        QTest::keyClicks(text1, "1930");
+        QCOMPARE(dialog->focusWidget()->objectName(), QString("Command2"));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        QVERIFY(r.h.ui.shown.empty());
+        QVERIFY(test::SameBytes(test::ReadAll(r.data("Utdrag.txt")),
+                                CliReport({"kontoutdrag", r.ledger_path(), "--account", "1930"})));
+        QCOMPARE(text1->text(), QString());
+        QCOMPARE(dialog->focusWidget(), text1);
+
+        dialog->findChild<QPushButton*>("Command1")->setFocus();
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(!r.h.window->findChild<QDialog*>("Form4"));
+    }
+
     void aNewDescriptionRenamesTheAccountBeforeTheStatement() {
         Rig r;
         r.h.window->settings.tools.kontonamn = 0;
