@@ -13,13 +13,15 @@ namespace mivra {
 namespace {
 
 constexpr const char* kBokslutUsage =
-    "Användning: mivra-cli bokslut BOK [--account NNNN] [--date ÅÅMMDD] [--again]\n";
+    "Användning: mivra-cli bokslut BOK [--account NNNN] [--date ÅÅMMDD] [--again] "
+    "[--wait SEKUNDER]\n";
 
 struct BokslutArgs {
     std::string path;
     std::optional<int> account;
     std::optional<std::string> date;
     bool again = false;
+    int wait_seconds = 0;
 };
 
 std::optional<BokslutArgs> ParseBokslutArgs(const CliArgs& args, std::ostream& err) {
@@ -38,6 +40,8 @@ std::optional<BokslutArgs> ParseBokslutArgs(const CliArgs& args, std::ostream& e
             parsed.date = args[++i];
         } else if (a == "--again") {
             parsed.again = true;
+        } else if (a == "--wait" && has_value && ParseWaitSeconds(args[i + 1])) {
+            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
         } else if (parsed.path.empty() && !a.starts_with("--")) {
             parsed.path = a;
         } else {
@@ -67,6 +71,10 @@ int RunBokslut(const CliArgs& args, CliIo& io) {
         return Refuse(io, "Bokföringsboken finns inte: " + parsed->path);
     }
 
+    // Held from the reading of the balances until the result is written.
+    auto lock = TakeWriterLock(io, parsed->path, parsed->wait_seconds);
+    if (!lock) return 1;
+
     // Checked on a read-only opening first, so a refusal leaves the file as it was.
     auto looked_at = OpenLedger(io.files, parsed->path, {.read_only = true});
     if (!looked_at) return Refuse(io, looked_at.failure().message.text);
@@ -80,7 +88,7 @@ int RunBokslut(const CliArgs& args, CliIo& io) {
     }
     looked_at->ledger.Close();
 
-    auto opened = OpenLedger(io.files, parsed->path);
+    auto opened = OpenLedger(io.files, parsed->path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure().message.text);
     if (opened->torn_tail) io.err << TornTailNotice(*opened->torn_tail) << "\n";
     auto posted = PostYearResult(opened->ledger, account, date);

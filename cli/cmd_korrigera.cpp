@@ -15,13 +15,14 @@ namespace mivra {
 namespace {
 
 constexpr const char* kKorrigeraUsage =
-    "Användning: mivra-cli korrigera BOK N [--date ÅÅMMDD] [--force]\n";
+    "Användning: mivra-cli korrigera BOK N [--date ÅÅMMDD] [--force] [--wait SEKUNDER]\n";
 
 struct KorrigeraArgs {
     std::string path;
     int voucher_no = 0;
     std::optional<std::string> date;
     bool force = false;
+    int wait_seconds = 0;
 };
 
 std::optional<KorrigeraArgs> ParseKorrigeraArgs(const CliArgs& args, std::ostream& err) {
@@ -32,6 +33,8 @@ std::optional<KorrigeraArgs> ParseKorrigeraArgs(const CliArgs& args, std::ostrea
             parsed.date = args[++i];
         } else if (args[i] == "--force") {
             parsed.force = true;
+        } else if (args[i] == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
+            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
         } else if (!args[i].starts_with("--")) {
             words.push_back(args[i]);
         } else {
@@ -74,6 +77,10 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
         return 1;
     }
 
+    // Held from the reading of the voucher until its correction is written.
+    auto lock = TakeWriterLock(io, parsed->path, parsed->wait_seconds);
+    if (!lock) return 1;
+
     // Checked on a read-only opening first, so a refusal leaves the file as it was.
     auto looked_at = OpenLedger(io.files, parsed->path, {.read_only = true});
     if (!looked_at) return Refuse(io, looked_at.failure());
@@ -99,7 +106,7 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
         }
     }
 
-    auto opened = OpenLedger(io.files, parsed->path);
+    auto opened = OpenLedger(io.files, parsed->path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());
     PrintOpeningRepairs(*opened, io);
     auto correction = PrepareCorrection(opened->ledger, parsed->voucher_no, date);

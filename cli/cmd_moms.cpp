@@ -24,7 +24,7 @@ constexpr int kFailed = 2;
 
 constexpr const char* kMomsUsage =
     "Användning: mivra-cli moms BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] "
-    "[--eskd FIL] [--bokför [--force]]\n"
+    "[--eskd FIL] [--bokför [--force] [--wait SEKUNDER]]\n"
     "PERIOD: ÅÅÅÅ-MM (månad), ÅÅÅÅ-Qn (kvartal 1-4) eller år (hela räkenskapsåret)\n";
 
 struct MomsOptions {
@@ -35,6 +35,7 @@ struct MomsOptions {
     std::optional<std::string> eskd;
     bool post = false;
     bool force = false;
+    std::optional<int> wait_seconds;
 };
 
 std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o) {
@@ -55,6 +56,10 @@ std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o)
             o.post = true;
         } else if (a == "--force") {
             o.force = true;
+        } else if (a == "--wait") {
+            if (i + 1 >= args.size()) return a + " saknar värde.";
+            o.wait_seconds = ParseWaitSeconds(args[++i]);
+            if (!o.wait_seconds) return "--wait väntar sig sekunder, 0 till 86400: " + args[i];
         } else if (a.starts_with("-") && a.size() > 1) {
             return "Okänt argument: " + a;
         } else if (o.ledger_path.empty()) {
@@ -66,6 +71,7 @@ std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o)
     if (o.ledger_path.empty()) return "Ange bokföringsboken.";
     if (!o.period) return "Ange perioden med --period.";
     if (o.force && !o.post) return "--force gäller bara tillsammans med --bokför.";
+    if (o.wait_seconds && !o.post) return "--wait gäller bara tillsammans med --bokför.";
     return std::nullopt;
 }
 
@@ -85,6 +91,14 @@ int RunMoms(const CliArgs& args, CliIo& io) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(o.ledger_path, ec))
         return Refuse(io, "Bokföringsboken finns inte: " + o.ledger_path);
+    // Settling holds the ledger from the reading of the period until the
+    // voucher is written, and refuses before any report or file is written.
+    std::shared_ptr<FileLock> lock;
+    if (o.post) {
+        auto taken = TakeWriterLock(io, o.ledger_path, o.wait_seconds.value_or(0));
+        if (!taken) return kRefused;
+        lock = std::move(*taken);
+    }
     auto opened = OpenLedger(io.files, o.ledger_path, {.read_only = true});
     if (!opened) {
         io.err << o.ledger_path << ": " << opened.failure().message.text << "\n";
@@ -158,7 +172,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
     }
     if (!settlement) return 0;
 
-    auto writable = OpenLedger(io.files, o.ledger_path);
+    auto writable = OpenLedger(io.files, o.ledger_path, {.lock = lock});
     if (!writable) return Refuse(io, writable.failure().message.text);
     auto posted = PostVoucher(writable->ledger, *settlement);
     if (!posted) return Refuse(io, posted.failure().message.text);

@@ -25,7 +25,8 @@ constexpr const char* kExportUsage =
     "Användning: mivra-cli sie-export BOK [-o FIL] [--orgnr NNNNNN-NNNN]\n";
 constexpr const char* kImportUsage =
     "Användning: mivra-cli sie-import FIL BOK [--split-via KONTO]\n"
-    "            mivra-cli sie-import --append FIL BOK [--force] [--split-via KONTO]\n";
+    "            mivra-cli sie-import --append FIL BOK [--force] [--split-via KONTO]\n"
+    "                                      [--wait SEKUNDER]\n";
 
 int Refuse(CliIo& io, const std::string& text) {
     io.err << text << "\n";
@@ -103,6 +104,7 @@ int RunSieExport(const CliArgs& args, CliIo& io) {
 int RunSieImport(const CliArgs& args, CliIo& io) {
     bool append = false;
     bool force = false;
+    std::optional<int> wait_seconds;
     SieImportOptions options;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,6 +113,8 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
             append = true;
         } else if (a == "--force") {
             force = true;
+        } else if (a == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
+            wait_seconds = ParseWaitSeconds(args[++i]);
         } else if (a == "--split-via" && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (v.size() != 4 || v.find_first_not_of("0123456789") != std::string::npos ||
@@ -127,6 +131,7 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
     if (positional.size() != 2)
         return Usage(io, "Ange SIE-filen och bokföringsboken.", kImportUsage);
     if (force && !append) return Usage(io, "--force gäller bara --append.", kImportUsage);
+    if (wait_seconds && !append) return Usage(io, "--wait gäller bara --append.", kImportUsage);
     const std::string& sie_path = positional[0];
     const std::string& ledger_path = positional[1];
 
@@ -160,6 +165,9 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
     if (file->read_before && !force)
         return Refuse(io,
                       std::string(kSieReadBeforeText) + " Ange --force för att ändå läsa in den.");
+    // Held from the planning against the ledger until every voucher is written.
+    auto lock = TakeWriterLock(io, ledger_path, wait_seconds.value_or(0));
+    if (!lock) return kRefused;
     // Checked on a read-only opening first, so a refused file leaves the
     // ledger exactly as it was, repairs included.
     {
@@ -175,7 +183,7 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
             }
         }
     }
-    auto opened = OpenLedger(io.files, ledger_path);
+    auto opened = OpenLedger(io.files, ledger_path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure().message.text);
     PrintOpeningRepairs(*opened, io);
     auto plan = PlanSieAppend(*file, opened->ledger, options);

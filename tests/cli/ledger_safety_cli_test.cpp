@@ -98,8 +98,14 @@ TEST_F(LedgerSafetyCli, AWritingCommandOnALockedLedgerSaysSoAndWritesNothing) {
     const std::string before = test::ReadAll(path);
     const std::string in_use = LedgerInUseText(path);
 
+    const std::string sie = dir.File("kassa.si");
+    test::WriteAll(
+        sie, "#VER A 1 20150310 KASSA\r\n{\r\n#TRANS 1920 {} 5\r\n#TRANS 3000 {} -5\r\n}\r\n");
     for (const CliArgs& args :
-         {Post(1), Post(1, {"--wait", "1"}), CliArgs{"check", path, "--repair"}}) {
+         {Post(1), Post(1, {"--wait", "1"}), CliArgs{"check", path, "--repair"},
+          CliArgs{"korrigera", path, "1", "--date", "150320"}, CliArgs{"bokslut", path},
+          CliArgs{"moms", path, "--period", "år", "--bokför", "--wait", "1"},
+          CliArgs{"sie-import", "--append", sie, path}}) {
         auto r = Cli(args);
         EXPECT_EQ(r.code, 1) << args[0];
         EXPECT_EQ(r.out, "");
