@@ -168,12 +168,19 @@ void OpenAndWriteEveryReport(const std::string& ledger_path, bool read_only) {
     // A writable open repairs in place: the file it leaves must open again
     // whole, with nothing more to repair. A sum that is not a number stays
     // one and is found again each time; that is damage, not a failed repair.
+    // A ledger with damaged vouchers gets no repair written at all (it must be
+    // restored from a copy), so the same repairs are found again.
     const int vouchers = ledger.voucher_count();
+    const bool damaged = !opened->damage.empty();
     ledger.Close();
     auto again = OpenLedger(DiskFiles(), ledger_path, {.read_only = true});
     if (!again) Fail("a repaired ledger no longer opens");
     if (again->torn_tail) Fail("a repaired ledger still ends in a torn voucher");
     if (again->ledger.voucher_count() != vouchers) Fail("the voucher count changed on reopening");
+    if (damaged) {
+        if (again->damage.empty()) Fail("damage vanished on reopening");
+        return;
+    }
     for (const auto& r : again->repairs) {
         if (r.kind == BalanceRepair::Kind::Named)
             Fail("an account named by the repair lost its name");
