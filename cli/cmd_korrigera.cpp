@@ -1,7 +1,6 @@
 // mivra-cli korrigera: posts the correction voucher of a posted voucher, the
 // same rows with opposite signs, through the same posting as the window.
 
-#include <ctime>
 #include <filesystem>
 
 #include "cli/commands.h"
@@ -53,14 +52,6 @@ std::optional<KorrigeraArgs> ParseKorrigeraArgs(const CliArgs& args, std::ostrea
     return parsed;
 }
 
-CalendarDate Today() {
-    std::time_t now = std::time(nullptr);
-    if (std::tm* local = std::localtime(&now)) {
-        return {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
-    }
-    return {};
-}
-
 int Refuse(CliIo& io, const Failure& failure) {
     io.err << failure.message.text << "\n";
     return 1;
@@ -85,8 +76,8 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
     auto looked_at = OpenLedger(io.files, parsed->path, {.read_only = true});
     if (!looked_at) return Refuse(io, looked_at.failure());
     Ledger& preview = looked_at->ledger;
-    std::string date =
-        parsed->date.value_or(FormatLedgerDate(DefaultCorrectionDate(preview.properties, Today())));
+    std::string date = parsed->date.value_or(
+        FormatLedgerDate(DefaultCorrectionDate(preview.properties, TodayOnThisMachine())));
     auto prepared = PrepareCorrection(preview, parsed->voucher_no, date);
     if (!prepared) return Refuse(io, prepared.failure());
     if (prepared->earlier && !parsed->force) {
@@ -100,10 +91,8 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
     if (!checked) return Refuse(io, checked.failure());
     preview.Close();
     if (!parsed->force) {
-        if (auto question = ReportedPeriodQuestion(parsed->path, checked->date, io.files)) {
-            io.err << question->text << " Ange i så fall --force.\n";
-            return 1;
-        }
+        if (auto question = ReportedPeriodQuestion(parsed->path, checked->date, io.files))
+            return RefuseUnlessForced(io, *question);
     }
 
     auto opened = OpenLedger(io.files, parsed->path, {.lock = *lock});

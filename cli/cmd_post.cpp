@@ -59,6 +59,11 @@ int Refuse(CliIo& io, const Failure& failure) {
 
 }  // namespace
 
+int RefuseUnlessForced(CliIo& io, const MessageBox& question) {
+    io.err << question.text << " Ange i så fall --force.\n";
+    return 1;
+}
+
 void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io) {
     if (opened.torn_tail) io.err << TornTailNotice(*opened.torn_tail) << "\n";
     if (!opened.repairs.empty()) {
@@ -99,10 +104,8 @@ int RunPost(const CliArgs& args, CliIo& io) {
     // Opened for writing the ledger is repaired as the program repairs it
     // when it opens a ledger; then the voucher goes through the same posting.
     if (!parsed->force) {
-        if (auto question = ReportedPeriodQuestion(path, checked->date, io.files)) {
-            io.err << question->text << " Ange i så fall --force.\n";
-            return 1;
-        }
+        if (auto question = ReportedPeriodQuestion(path, checked->date, io.files))
+            return RefuseUnlessForced(io, *question);
     }
     auto opened = OpenLedger(io.files, path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());

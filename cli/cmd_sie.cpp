@@ -176,11 +176,8 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
         auto plan = PlanSieAppend(*file, looked_at->ledger, options);
         if (!plan) return Refuse(io, plan.failure().message.text);
         if (!force) {
-            for (const VoucherRecord& voucher : plan->vouchers) {
-                if (auto question = ReportedPeriodQuestion(ledger_path, voucher.date, io.files)) {
-                    return Refuse(io, question->text + " Ange i så fall --force.");
-                }
-            }
+            if (auto question = ReportedPeriodQuestion(ledger_path, plan->vouchers, io.files))
+                return RefuseUnlessForced(io, *question);
         }
     }
     auto opened = OpenLedger(io.files, ledger_path, {.lock = *lock});

@@ -45,6 +45,9 @@ int RunKorrigera(const CliArgs& args, CliIo& io);
 std::optional<int> ParseVoucherNo(const std::string& word);
 std::optional<Ledger> OpenForReading(const std::string& path, CliIo& io);
 void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io);
+// mivra-cli asks no question: one the window would ask before posting is a
+// refusal on err (exit 1) that names --force.
+int RefuseUnlessForced(CliIo& io, const MessageBox& question);
 int RunMoms(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).

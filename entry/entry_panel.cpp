@@ -350,14 +350,8 @@ void EntryPanel::Post() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
     const VoucherInput input = Input();
-    // Asked only about a voucher that would otherwise be posted; the checks
-    // run on a copy so they name nothing twice.
-    AccountTable preview = ledger->accounts;
-    if (auto checked = CheckVoucher(preview, ledger->properties, input)) {
-        auto question =
-            ReportedPeriodQuestion(ledger->ledger_path, checked->date, window_.services().files);
-        if (question && window_.Ask(*question) != Answer::Yes) return;
-    }
+    auto question = ReportedPeriodQuestion(*ledger, input, window_.services().files);
+    if (question && window_.Ask(*question) != Answer::Yes) return;
     auto posted = PostVoucher(*ledger, input);
     if (!posted) {
         window_.HandleFailure(posted.failure());

@@ -355,12 +355,8 @@ void VoucherViewWindow::Correct() {
         return;
     }
     // A correction changes the VAT accounts it touches as much as any voucher does.
-    AccountTable preview = ledger->accounts;
-    if (auto checked = CheckVoucher(preview, ledger->properties, prepared->input)) {
-        auto question =
-            ReportedPeriodQuestion(ledger->ledger_path, checked->date, window_.services().files);
-        if (question && window_.Ask(*question) != Answer::Yes) return;
-    }
+    auto question = ReportedPeriodQuestion(*ledger, prepared->input, window_.services().files);
+    if (question && window_.Ask(*question) != Answer::Yes) return;
     auto correction = PostVoucher(*ledger, prepared->input);
     if (!correction) {
         window_.HandleFailure(correction.failure());

@@ -262,13 +262,9 @@ void AppendCommand(MainWindow& window) {
         return;
     }
     // Asked once for the whole file: its vouchers are posted all or none.
-    for (const VoucherRecord& voucher : plan->vouchers) {
-        if (auto question = ReportedPeriodQuestion(ledger->ledger_path, voucher.date,
-                                                   window.services().files)) {
-            if (window.Ask(*question) != Answer::Yes) return;
-            break;
-        }
-    }
+    auto question =
+        ReportedPeriodQuestion(ledger->ledger_path, plan->vouchers, window.services().files);
+    if (question && window.Ask(*question) != Answer::Yes) return;
     Status appended = [&] {
         BusyPointer busy;
         return AppendSieVouchers(*ledger, *plan);

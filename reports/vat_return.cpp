@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
@@ -306,20 +307,53 @@ bool OverlapsReportedPeriod(const LedgerSettings& settings, const VatPeriod& per
     return false;
 }
 
-std::optional<MessageBox> ReportedPeriodQuestion(const std::string& ledger_path, int date,
-                                                 FileLayer& files) {
+namespace {
+
+// The question when `reported` says a voucher lies in a reported period, or
+// when the settings that would tell cannot be read.
+std::optional<MessageBox> ReportedPeriodQuestionIf(
+    const std::string& ledger_path, FileLayer& files,
+    const std::function<bool(const LedgerSettings&)>& reported) {
     auto settings = LoadLedgerSettings(ledger_path, files);
     std::string text;
     if (!settings) {
         text = "Inställningarna i " + LedgerSettingsPath(ledger_path) +
                " kunde inte läsas, så det går inte att se om perioden är momsredovisad. Vill du "
                "bokföra ändå?";
-    } else if (InReportedVatPeriod(*settings, date)) {
+    } else if (reported(*settings)) {
         text = kReportedPeriodText;
     } else {
         return std::nullopt;
     }
     return MessageBox{"Momsdeklaration", std::move(text), Icon::Question, Buttons::YesNoDefaultNo};
+}
+
+}  // namespace
+
+std::optional<MessageBox> ReportedPeriodQuestion(const std::string& ledger_path, int date,
+                                                 FileLayer& files) {
+    return ReportedPeriodQuestionIf(ledger_path, files, [date](const LedgerSettings& s) {
+        return InReportedVatPeriod(s, date);
+    });
+}
+
+std::optional<MessageBox> ReportedPeriodQuestion(const std::string& ledger_path,
+                                                 const std::vector<VoucherRecord>& vouchers,
+                                                 FileLayer& files) {
+    if (vouchers.empty()) return std::nullopt;
+    return ReportedPeriodQuestionIf(ledger_path, files, [&vouchers](const LedgerSettings& s) {
+        return std::any_of(vouchers.begin(), vouchers.end(),
+                           [&s](const VoucherRecord& v) { return InReportedVatPeriod(s, v.date); });
+    });
+}
+
+std::optional<MessageBox> ReportedPeriodQuestion(const Ledger& ledger, const VoucherInput& input,
+                                                 FileLayer& files) {
+    // The checks run on a copy, so they name nothing twice when the posting runs them again.
+    AccountTable preview = ledger.accounts;
+    auto checked = CheckVoucher(preview, ledger.properties, input);
+    if (!checked) return std::nullopt;
+    return ReportedPeriodQuestion(ledger.ledger_path, checked->date, files);
 }
 
 }  // namespace mivra

@@ -96,6 +96,16 @@ bool OverlapsReportedPeriod(const LedgerSettings& settings, const VatPeriod& per
 // cannot be read. Nothing when the voucher may simply be posted.
 std::optional<MessageBox> ReportedPeriodQuestion(const std::string& ledger_path, int date,
                                                  FileLayer& files = DiskFiles());
+// The same once for all of `vouchers` (an SIE file's, posted all or none),
+// reading the settings once; nothing when there are none.
+std::optional<MessageBox> ReportedPeriodQuestion(const std::string& ledger_path,
+                                                 const std::vector<VoucherRecord>& vouchers,
+                                                 FileLayer& files = DiskFiles());
+// The same for the voucher `input` would post into `ledger`, the way the
+// posting checks would date it; nothing when they would refuse it anyway
+// (the posting then says why).
+std::optional<MessageBox> ReportedPeriodQuestion(const Ledger& ledger, const VoucherInput& input,
+                                                 FileLayer& files);
 inline constexpr const char* kReportedPeriodText =
     "Perioden är redan momsredovisad. Vill du bokföra ändå?";
 
