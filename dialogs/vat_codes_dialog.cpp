@@ -81,7 +81,7 @@ void VatCodesDialog::Fill(const VatCodes& codes) {
         int row = table_->rowCount();
         table_->insertRow(row);
         table_->setItem(row, kAccount, Fixed(QString::number(n)));
-        table_->setItem(row, kName, Fixed(ToQString(Utf8FromCp1252(TrimRight(account.name)))));
+        table_->setItem(row, kName, Fixed(QStringFromCp1252(TrimRight(account.name))));
         table_->setItem(row, kBox, new QTableWidgetItem(BoxText(VatBoxOf(codes, n, bas))));
     }
 }

@@ -21,6 +21,7 @@
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/field_look.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
@@ -28,26 +29,10 @@
 namespace mivra {
 namespace {
 
-QString Show(std::string_view cp1252) { return ToQString(Utf8FromCp1252(cp1252)); }
-std::string Bytes(const QLineEdit* edit) { return Cp1252FromUtf8Lossy(FromQString(edit->text())); }
-
 bool IsEnter(const QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QPushButton* AddButton(QWidget* parent, const char* object_name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(object_name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* AddLabel(QWidget* parent, const char* object_name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    return label;
 }
 
 QString CountText(int count) {
@@ -93,13 +78,13 @@ QVariant VoucherListModel::data(const QModelIndex& index, int role) const {
         case Number:
             return line->number;
         case Date:
-            return Show(FormatLedgerDate(line->date));
+            return QStringFromCp1252(FormatLedgerDate(line->date));
         case Text:
-            return Show(line->text);
+            return QStringFromCp1252(line->text);
         case Debit:
-            return Show(FormatMagnitude(line->debit));
+            return QStringFromCp1252(FormatMagnitude(line->debit));
         case Accounts:
-            return Show(AccountsText(line->accounts));
+            return QStringFromCp1252(AccountsText(line->accounts));
         default:
             return {};
     }
@@ -136,11 +121,9 @@ VoucherFinder::VoucherFinder(MainWindow& window)
     from_ = AddField("txtFranDatum", QString::fromUtf8("Från datum:"), 6);
     to_ = AddField("txtTillDatum", QStringLiteral("Till datum:"), 6);
     amount_ = AddField("txtBelopp", QStringLiteral("Belopp:"), 14);
-    auto* search = AddButton(this, "cmdSok", QString::fromUtf8("Sök"));
-    search->setGeometry(Twips(7800), Twips(120), Twips(1560), Twips(375));
+    auto* search = MakeButton(this, "cmdSok", QString::fromUtf8("Sök"), 7800, 120, 1560, 375);
     connect(search, &QPushButton::clicked, this, [this] { Search(); });
-    auto* all = AddButton(this, "cmdAlla", QStringLiteral("Visa alla"));
-    all->setGeometry(Twips(7800), Twips(600), Twips(1560), Twips(375));
+    auto* all = MakeButton(this, "cmdAlla", QStringLiteral("Visa alla"), 7800, 600, 1560, 375);
     connect(all, &QPushButton::clicked, this, [this] { ShowAll(); });
 
     model_ = new VoucherListModel(this);
@@ -162,13 +145,11 @@ VoucherFinder::VoucherFinder(MainWindow& window)
     table_->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, [this] { ShowCurrent(); });
 
-    count_ = AddLabel(this, "lblAntal");
-    count_->setGeometry(Twips(240), Twips(6480), Twips(3000), Twips(375));
-    auto* show = AddButton(this, "cmdVisa", QStringLiteral("Visa"));
-    show->setGeometry(Twips(6240), Twips(6480), Twips(1440), Twips(375));
+    count_ = MakeLabel(this, "lblAntal", {}, 240, 6480, 3000, 375);
+    auto* show = MakeButton(this, "cmdVisa", QStringLiteral("Visa"), 6240, 6480, 1440, 375);
     connect(show, &QPushButton::clicked, this, [this] { ShowCurrent(); });
-    auto* close_button = AddButton(this, "cmdStang", QString::fromUtf8("Stäng"));
-    close_button->setGeometry(Twips(7920), Twips(6480), Twips(1440), Twips(375));
+    auto* close_button =
+        MakeButton(this, "cmdStang", QString::fromUtf8("Stäng"), 7920, 6480, 1440, 375);
     connect(close_button, &QPushButton::clicked, this, [this] { close(); });
 
     connect(&window, &MainWindow::ledgerOpened, this, [this] { close(); });
@@ -182,16 +163,10 @@ QLineEdit* VoucherFinder::AddField(const char* object_name, const QString& capti
     const int index = static_cast<int>(findChildren<QLineEdit*>().size());
     const int column = index < 2 ? 0 : 1;
     const int row = index < 2 ? index : index - 2;
-    const int x = Twips(240) + column * Twips(3780);
-    const int y = Twips(120) + row * Twips(480);
-    auto* label = new QLabel(caption, this);
-    label->setGeometry(x, y, Twips(1080), Twips(375));
-    auto* field = new QLineEdit(this);
-    field->setObjectName(object_name);
-    field->setFont(FieldFont());
-    field->setMaxLength(max_length);
-    field->setValidator(NewCp1252Validator(field));
-    field->setGeometry(x + Twips(1080), y, Twips(2580), Twips(375));
+    const int x = 240 + column * 3780;
+    const int y = 120 + row * 480;
+    auto* label = MakeLabel(this, "", caption, x, y, 1080, 375);
+    auto* field = MakeField(this, object_name, x + 1080, y, 2580, 375, max_length);
     field->installEventFilter(this);
     label->setBuddy(field);
     return field;
@@ -222,7 +197,8 @@ bool VoucherFinder::event(QEvent* event) {
 void VoucherFinder::Search() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
-    FilterFields fields{Bytes(text_), Bytes(account_), Bytes(from_), Bytes(to_), Bytes(amount_)};
+    FilterFields fields{FieldText(text_), FieldText(account_), FieldText(from_), FieldText(to_),
+                        FieldText(amount_)};
     auto filter = ParseFilter(fields);
     if (!filter) {
         window_.HandleFailure(filter.failure());
@@ -278,12 +254,13 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     setFixedSize(Twips(7200), Twips(6000));
 
     const VoucherRecord& record = voucher_.record;
-    AddLabel(this, "lblNummer", QStringLiteral("Verifikation %1").arg(voucher_.number))
-        ->setGeometry(Twips(240), Twips(120), Twips(3000), Twips(300));
-    AddLabel(this, "lblDatum", QStringLiteral("Datum: ") + Show(FormatLedgerDate(record.date)))
-        ->setGeometry(Twips(3600), Twips(120), Twips(3000), Twips(300));
-    AddLabel(this, "lblText", QStringLiteral("Text: ") + Show(TrimRight(record.text)))
-        ->setGeometry(Twips(240), Twips(480), Twips(6600), Twips(300));
+    MakeLabel(this, "lblNummer", QStringLiteral("Verifikation %1").arg(voucher_.number), 240, 120,
+              3000, 300);
+    MakeLabel(this, "lblDatum",
+              QStringLiteral("Datum: ") + QStringFromCp1252(FormatLedgerDate(record.date)), 3600,
+              120, 3000, 300);
+    MakeLabel(this, "lblText", QStringLiteral("Text: ") + QStringFromCp1252(TrimRight(record.text)),
+              240, 480, 6600, 300);
 
     auto* rows = new QTableWidget(static_cast<int>(voucher_.rows.size()), 3, this);
     rows->setObjectName("tblRader");
@@ -295,8 +272,8 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     for (int i = 0; i < rows->rowCount(); ++i) {
         const ShownRow& row = voucher_.rows[static_cast<std::size_t>(i)];
         rows->setItem(i, 0, new QTableWidgetItem(QString::number(row.account)));
-        rows->setItem(i, 1, new QTableWidgetItem(Show(row.name)));
-        auto* amount = new QTableWidgetItem(Show(FormatSignedAmount(row.amount)));
+        rows->setItem(i, 1, new QTableWidgetItem(QStringFromCp1252(row.name)));
+        auto* amount = new QTableWidgetItem(QStringFromCp1252(FormatSignedAmount(row.amount)));
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         rows->setItem(i, 2, amount);
     }
@@ -305,12 +282,12 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     rows->horizontalHeader()->setStretchLastSection(true);
     rows->setGeometry(Twips(240), Twips(840), Twips(6720), Twips(3000));
 
-    AddLabel(this, "lblDebet",
-             QStringLiteral("Summa debet: ") + Show(FormatDecimal(voucher_.debit)))
-        ->setGeometry(Twips(240), Twips(3960), Twips(3200), Twips(300));
-    AddLabel(this, "lblKredit",
-             QStringLiteral("Summa kredit: ") + Show(FormatDecimal(voucher_.credit)))
-        ->setGeometry(Twips(3600), Twips(3960), Twips(3200), Twips(300));
+    MakeLabel(this, "lblDebet",
+              QStringLiteral("Summa debet: ") + QStringFromCp1252(FormatDecimal(voucher_.debit)),
+              240, 3960, 3200, 300);
+    MakeLabel(this, "lblKredit",
+              QStringLiteral("Summa kredit: ") + QStringFromCp1252(FormatDecimal(voucher_.credit)),
+              3600, 3960, 3200, 300);
 
     auto* date_label = new QLabel(QStringLiteral("Korrigeringsdatum:"), this);
     date_label->setGeometry(Twips(240), Twips(4560), Twips(1800), Twips(375));
@@ -321,20 +298,20 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     date_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), date_));
     if (const Ledger* ledger = window.ledger()) {
-        date_->setText(Show(FormatLedgerDate(
+        date_->setText(QStringFromCp1252(FormatLedgerDate(
             DefaultCorrectionDate(ledger->properties, window.services().clock.Today()))));
     }
     date_->setGeometry(Twips(2040), Twips(4560), Twips(1000), Twips(375));
     date_label->setBuddy(date_);
 
-    auto* correct = AddButton(this, "cmdKorrigera", QStringLiteral("Korrigera"));
-    correct->setGeometry(Twips(3240), Twips(4560), Twips(1440), Twips(375));
+    auto* correct =
+        MakeButton(this, "cmdKorrigera", QStringLiteral("Korrigera"), 3240, 4560, 1440, 375);
     connect(correct, &QPushButton::clicked, this, [this] { Correct(); });
-    auto* copy = AddButton(this, "cmdKopiera", QStringLiteral("Kopiera till inmatning"));
-    copy->setGeometry(Twips(240), Twips(5280), Twips(2400), Twips(375));
+    auto* copy = MakeButton(this, "cmdKopiera", QStringLiteral("Kopiera till inmatning"), 240, 5280,
+                            2400, 375);
     connect(copy, &QPushButton::clicked, this, [this] { CopyToEntry(); });
-    auto* close_button = AddButton(this, "cmdStang", QString::fromUtf8("Stäng"));
-    close_button->setGeometry(Twips(5520), Twips(5280), Twips(1440), Twips(375));
+    auto* close_button =
+        MakeButton(this, "cmdStang", QString::fromUtf8("Stäng"), 5520, 5280, 1440, 375);
     connect(close_button, &QPushButton::clicked, this, [this] { close(); });
     close_button->setDefault(true);
 
@@ -345,7 +322,7 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
 void VoucherViewWindow::Correct() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
-    auto prepared = PrepareCorrection(*ledger, voucher_.number, Bytes(date_));
+    auto prepared = PrepareCorrection(*ledger, voucher_.number, FieldText(date_));
     if (!prepared) {
         window_.HandleFailure(prepared.failure());
         return;

@@ -14,23 +14,12 @@
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/field_look.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
 namespace mivra {
-namespace {
-
-QString Ui(std::string_view cp1252) { return ToQString(Utf8FromCp1252(cp1252)); }
-
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
-}  // namespace
 
 YearResultDialog::YearResultDialog(MainWindow& window)
     : QDialog(&window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -47,14 +36,12 @@ YearResultDialog::YearResultDialog(MainWindow& window)
     const double result = YearResult(ledger.accounts);
     const char* kind = result <= 0 ? "vinst" : "förlust";
 
-    AddLabel(this, "Label1", QString::fromUtf8("Årets resultat:"),
-             {Twips(240), Twips(240), Twips(2200), Twips(255)});
-    AddLabel(this, "Resultat",
-             QString::fromUtf8((FormatMagnitude(result) + " kr (" + kind + ")").c_str()),
-             {Twips(2520), Twips(240), Twips(2640), Twips(255)});
+    MakeLabel(this, "Label1", QString::fromUtf8("Årets resultat:"), 240, 240, 2200, 255);
+    MakeLabel(this, "Resultat",
+              QString::fromUtf8((FormatMagnitude(result) + " kr (" + kind + ")").c_str()), 2520,
+              240, 2640, 255);
 
-    AddLabel(this, "Label2", QString::fromUtf8("Konto för eget kapital:"),
-             {Twips(240), Twips(690), Twips(2200), Twips(255)});
+    MakeLabel(this, "Label2", QString::fromUtf8("Konto för eget kapital:"), 240, 690, 2200, 255);
     account_ = new QComboBox(this);
     account_->setObjectName("Combo1");
     account_->setFont(FieldFont());
@@ -68,12 +55,11 @@ YearResultDialog::YearResultDialog(MainWindow& window)
         const AccountRecord& a = ledger.accounts.at(n);
         const std::string text =
             a.InUse() ? AccountFieldText(n, a.name) : AccountFieldText(n, "EGET KAPITAL");
-        account_->addItem(Ui(text), n);
+        account_->addItem(QStringFromCp1252(text), n);
         if (n == proposed) account_->setCurrentIndex(account_->count() - 1);
     }
 
-    AddLabel(this, "Label3", QStringLiteral("Datum:"),
-             {Twips(240), Twips(1140), Twips(2200), Twips(255)});
+    MakeLabel(this, "Label3", QStringLiteral("Datum:"), 240, 1140, 2200, 255);
     date_ = new QLineEdit(this);
     date_->setObjectName("Text1");
     date_->setFont(FieldFont());

@@ -95,7 +95,7 @@ VatReturnDialog::VatReturnDialog(MainWindow& window) : QDialog(&window), window_
     if (const Ledger* ledger = window_.ledger()) {
         year_->setValue(FiscalStartYear(*ledger));
         if (auto settings = LoadLedgerSettings(ledger->ledger_path, window_.services().files))
-            org_nr_->setText(ToQString(Utf8FromCp1252(settings->org_nr)));
+            org_nr_->setText(QStringFromCp1252(settings->org_nr));
     }
     KindChanged();
     FixFormSize(this);
