@@ -1,7 +1,6 @@
 // mivra-cli bokslut: the year's result posted against equity, as "Bokför
 // årets resultat..." posts it, so that next year's ledger opens balanced.
 
-#include <filesystem>
 #include <optional>
 
 #include "cli/commands.h"
@@ -56,20 +55,12 @@ std::optional<BokslutArgs> ParseBokslutArgs(const CliArgs& args, std::ostream& e
     return parsed;
 }
 
-int Refuse(CliIo& io, const std::string& text) {
-    io.err << text << "\n";
-    return 1;
-}
-
 }  // namespace
 
 int RunBokslut(const CliArgs& args, CliIo& io) {
     auto parsed = ParseBokslutArgs(args, io.err);
     if (!parsed) return 2;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(parsed->path, ec)) {
-        return Refuse(io, "Bokföringsboken finns inte: " + parsed->path);
-    }
+    if (LedgerFileMissing(io, parsed->path)) return 1;
 
     // Held from the reading of the balances until the result is written.
     auto lock = TakeWriterLock(io, parsed->path, parsed->wait_seconds);

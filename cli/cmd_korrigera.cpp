@@ -1,8 +1,6 @@
 // mivra-cli korrigera: posts the correction voucher of a posted voucher, the
 // same rows with opposite signs, through the same posting as the window.
 
-#include <filesystem>
-
 #include "cli/commands.h"
 #include "entry/correction.h"
 #include "entry/posting.h"
@@ -52,21 +50,14 @@ std::optional<KorrigeraArgs> ParseKorrigeraArgs(const CliArgs& args, std::ostrea
     return parsed;
 }
 
-int Refuse(CliIo& io, const Failure& failure) {
-    io.err << failure.message.text << "\n";
-    return 1;
-}
+int Refuse(CliIo& io, const Failure& failure) { return Refuse(io, failure.message.text); }
 
 }  // namespace
 
 int RunKorrigera(const CliArgs& args, CliIo& io) {
     auto parsed = ParseKorrigeraArgs(args, io.err);
     if (!parsed) return 2;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(parsed->path, ec)) {
-        io.err << "Bokföringsboken finns inte: " << parsed->path << "\n";
-        return 1;
-    }
+    if (LedgerFileMissing(io, parsed->path)) return 1;
 
     // Held from the reading of the voucher until its correction is written.
     auto lock = TakeWriterLock(io, parsed->path, parsed->wait_seconds);

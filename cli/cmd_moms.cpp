@@ -2,7 +2,6 @@
 // window's report and upload file, and with --bokför the settlement voucher.
 // Everything that can refuse is decided before anything is written.
 
-#include <filesystem>
 #include <optional>
 
 #include "cli/commands.h"
@@ -75,11 +74,6 @@ std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o)
     return std::nullopt;
 }
 
-int Refuse(CliIo& io, const std::string& text) {
-    io.err << text << "\n";
-    return kRefused;
-}
-
 }  // namespace
 
 int RunMoms(const CliArgs& args, CliIo& io) {
@@ -88,9 +82,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
         io.err << *error << "\n" << kMomsUsage;
         return kFailed;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.ledger_path, ec))
-        return Refuse(io, "Bokföringsboken finns inte: " + o.ledger_path);
+    if (LedgerFileMissing(io, o.ledger_path)) return kRefused;
     // Settling holds the ledger from the reading of the period until the
     // voucher is written, and refuses before any report or file is written.
     std::shared_ptr<FileLock> lock;

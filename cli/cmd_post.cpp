@@ -1,4 +1,3 @@
-#include <filesystem>
 
 #include "cli/commands.h"
 #include "entry/posting.h"
@@ -59,11 +58,6 @@ int Refuse(CliIo& io, const Failure& failure) {
 
 }  // namespace
 
-int RefuseUnlessForced(CliIo& io, const MessageBox& question) {
-    io.err << question.text << " Ange i så fall --force.\n";
-    return 1;
-}
-
 void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io) {
     if (opened.torn_tail) io.err << TornTailNotice(*opened.torn_tail) << "\n";
     if (!opened.repairs.empty()) {
@@ -76,11 +70,7 @@ int RunPost(const CliArgs& args, CliIo& io) {
     auto parsed = ParsePostArgs(args, io.err);
     if (!parsed) return 2;
     const std::string& path = parsed->path;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        io.err << "Bokföringsboken finns inte: " << path << "\n";
-        return 1;
-    }
+    if (LedgerFileMissing(io, path)) return 1;
 
     // Held from before the voucher number is read until it has been written,
     // so two posters can never be given the same number.

@@ -28,11 +28,6 @@ constexpr const char* kImportUsage =
     "            mivra-cli sie-import --append FIL BOK [--force] [--split-via KONTO]\n"
     "                                      [--wait SEKUNDER]\n";
 
-int Refuse(CliIo& io, const std::string& text) {
-    io.err << text << "\n";
-    return kRefused;
-}
-
 // The log is a report's bytes; the terminal gets UTF-8 and plain line ends.
 void PrintLog(CliIo& io, const std::string& log) {
     std::string text = Utf8FromCp1252(log);
@@ -138,8 +133,7 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
     std::error_code ec;
     if (!append && std::filesystem::exists(ledger_path, ec))
         return Refuse(io, "Filen " + ledger_path + " finns redan. Mivra skriver inte över den.");
-    if (append && !std::filesystem::is_regular_file(ledger_path, ec))
-        return Refuse(io, "Bokföringsboken finns inte: " + ledger_path);
+    if (append && LedgerFileMissing(io, ledger_path)) return kRefused;
 
     auto bytes = ReadSieFileBytes(io.files, sie_path);
     if (!bytes) {

@@ -2,7 +2,6 @@
 // The ledger is opened read-only and never written.
 
 #include <charconv>
-#include <filesystem>
 #include <optional>
 
 #include "cli/commands.h"
@@ -25,11 +24,7 @@ std::optional<int> ParseVoucherNo(const std::string& word) {
 }
 
 std::optional<Ledger> OpenForReading(const std::string& path, CliIo& io) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        io.err << "Bokföringsboken finns inte: " << path << "\n";
-        return std::nullopt;
-    }
+    if (LedgerFileMissing(io, path)) return std::nullopt;
     auto opened = OpenLedger(io.files, path, {.read_only = true});
     if (!opened) {
         io.err << opened.failure().message.text << "\n";

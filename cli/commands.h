@@ -45,9 +45,13 @@ int RunKorrigera(const CliArgs& args, CliIo& io);
 std::optional<int> ParseVoucherNo(const std::string& word);
 std::optional<Ledger> OpenForReading(const std::string& path, CliIo& io);
 void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io);
+// A refusal: the text on err, exit code 1 (nothing has been written).
+int Refuse(CliIo& io, const std::string& text);
 // mivra-cli asks no question: one the window would ask before posting is a
-// refusal on err (exit 1) that names --force.
+// refusal that names --force.
 int RefuseUnlessForced(CliIo& io, const MessageBox& question);
+// Whether `path` is no regular file, saying so on err; the command then exits 1.
+bool LedgerFileMissing(CliIo& io, const std::string& path);
 int RunMoms(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
