@@ -14,23 +14,12 @@ test::CliRun Cli(const CliArgs& args) { return test::RunCliCaptured(args); }
 class CliVouchers : public ::testing::Test {
   protected:
     CliVouchers() {
-        raw.SetAccount(1930, "BANK", 5000, 3750);
-        raw.SetAccount(5010, "LOKALHYRA", 0, 1000);
-        raw.SetAccount(2640,
-                       "ING\xC5"
-                       "ENDE MOMS",
-                       0, 250);
-        raw.AddVoucher(
-            {150302, "HYRA MARS", {{5010, 1000}, {2640, 250}, {1930, -1250}}, {0, 1, 3}});
-        raw.AddVoucher({150310, "\xC5TERBETALNING", {{1930, 80}, {5010, -80}}, {}});
-        raw.SetAccount(1930, "BANK", 5000, 3830);
-        raw.SetAccount(5010, "LOKALHYRA", 0, 920);
         path = dir.File("bok.bok");
         raw.Save(path);
     }
 
     test::TempDir dir;
-    test::RawLedger raw;
+    test::RawLedger raw = test::RentLedger();
     std::string path;
 };
 

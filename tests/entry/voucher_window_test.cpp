@@ -28,15 +28,6 @@ namespace {
 
 struct Rig : test::WindowHarness {
     Rig() {
-        raw.SetAccount(1930, "BANK", 5000, 3830);
-        raw.SetAccount(5010, "LOKALHYRA", 0, 920);
-        raw.SetAccount(2640,
-                       "ING\xC5"
-                       "ENDE MOMS",
-                       0, 250);
-        raw.AddVoucher(
-            {150302, "HYRA MARS", {{5010, 1000}, {2640, 250}, {1930, -1250}}, {0, 1, 3}});
-        raw.AddVoucher({150310, "\xC5TERBETALNING", {{1930, 80}, {5010, -80}}, {}});
         raw.AddVoucher({150312, "HYRA FEL", {{5010, 10}, {1930, -10}}, {}});
         raw.SetAccount(1930, "BANK", 5000, 3820);
         raw.SetAccount(5010, "LOKALHYRA", 0, 930);
@@ -66,7 +57,7 @@ struct Rig : test::WindowHarness {
         QTest::mouseClick(In<QPushButton>(parent, name), Qt::LeftButton);
     }
 
-    test::RawLedger raw;
+    test::RawLedger raw = test::RentLedger();
     EntryPanel* panel = nullptr;
     VoucherFinder* finder = nullptr;
 };

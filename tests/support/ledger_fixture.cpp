@@ -63,4 +63,17 @@ void RawLedger::AddVoucher(const RawVoucher& v) {
 
 void RawLedger::Save(const std::string& path) const { WriteAll(path, bytes_); }
 
+RawLedger RentLedger() {
+    RawLedger raw;
+    raw.SetAccount(2640,
+                   "ING\xC5"
+                   "ENDE MOMS",
+                   0, 250);
+    raw.AddVoucher({150302, "HYRA MARS", {{5010, 1000}, {2640, 250}, {1930, -1250}}, {0, 1, 3}});
+    raw.AddVoucher({150310, "\xC5TERBETALNING", {{1930, 80}, {5010, -80}}, {}});
+    raw.SetAccount(1930, "BANK", 5000, 3830);
+    raw.SetAccount(5010, "LOKALHYRA", 0, 920);
+    return raw;
+}
+
 }  // namespace mivra::test

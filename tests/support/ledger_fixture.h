@@ -33,4 +33,10 @@ class RawLedger {
     std::string bytes_;
 };
 
+// The rent ledger the voucher window and mivra-cli visa/sök/korrigera are
+// tried on: voucher 1 "HYRA MARS" (5010 1000, 2640 250, 1930 -1250 on entry
+// rows 0, 1 and 3) and voucher 2 "ÅTERBETALNING" (1930 80, 5010 -80), with
+// the balances they leave.
+RawLedger RentLedger();
+
 }  // namespace mivra::test
