@@ -5,7 +5,6 @@
 #include "entry/correction.h"
 #include "entry/posting.h"
 #include "ledger/open_ledger.h"
-#include "reports/vat_return.h"
 #include "text/text_conventions.h"
 
 namespace mivra {
@@ -76,15 +75,9 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
                << *prepared->earlier << ". Ange --force för att korrigera den igen.\n";
         return 1;
     }
-    if (preview.voucher_count() >= kMaxVouchers)
-        return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
-    auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
-    if (!checked) return Refuse(io, checked.failure());
+    if (auto refused = RefusalBeforePosting(io, preview, prepared->input, parsed->force))
+        return *refused;
     preview.Close();
-    if (!parsed->force) {
-        if (auto question = ReportedPeriodQuestion(parsed->path, checked->date, io.files))
-            return RefuseUnlessForced(io, *question);
-    }
 
     auto opened = OpenLedger(io.files, parsed->path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());

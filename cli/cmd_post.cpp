@@ -58,6 +58,18 @@ int Refuse(CliIo& io, const Failure& failure) {
 
 }  // namespace
 
+std::optional<int> RefusalBeforePosting(CliIo& io, Ledger& preview, const VoucherInput& input,
+                                        bool force) {
+    if (preview.voucher_count() >= kMaxVouchers)
+        return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
+    auto checked = CheckVoucher(preview.accounts, preview.properties, input);
+    if (!checked) return Refuse(io, checked.failure());
+    if (force) return std::nullopt;
+    if (auto question = ReportedPeriodQuestion(preview.ledger_path, checked->date, io.files))
+        return RefuseUnlessForced(io, *question);
+    return std::nullopt;
+}
+
 void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io) {
     if (opened.torn_tail) io.err << TornTailNotice(*opened.torn_tail) << "\n";
     if (!opened.repairs.empty()) {
@@ -85,18 +97,12 @@ int RunPost(const CliArgs& args, CliIo& io) {
     auto prepared = PrepareTypedVoucher(parsed->voucher, preview.accounts);
     if (!prepared) return Refuse(io, prepared.failure());
     for (const MessageBox& notice : prepared->notices) io.err << notice.text << "\n";
-    if (preview.voucher_count() >= kMaxVouchers)
-        return Refuse(io, Refusal("Felmeddelande", kLedgerFullText));
-    auto checked = CheckVoucher(preview.accounts, preview.properties, prepared->input);
-    if (!checked) return Refuse(io, checked.failure());
+    if (auto refused = RefusalBeforePosting(io, preview, prepared->input, parsed->force))
+        return *refused;
     preview.Close();
 
     // Opened for writing the ledger is repaired as the program repairs it
     // when it opens a ledger; then the voucher goes through the same posting.
-    if (!parsed->force) {
-        if (auto question = ReportedPeriodQuestion(path, checked->date, io.files))
-            return RefuseUnlessForced(io, *question);
-    }
     auto opened = OpenLedger(io.files, path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());
     PrintOpeningRepairs(*opened, io);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/posting.h"
 #include "ledger/open_ledger.h"
 #include "platform/file_layer.h"
 #include "platform/services.h"
@@ -50,6 +51,11 @@ int Refuse(CliIo& io, const std::string& text);
 // mivra-cli asks no question: one the window would ask before posting is a
 // refusal that names --force.
 int RefuseUnlessForced(CliIo& io, const MessageBox& question);
+// What posting `input` would refuse, checked on the read-only `preview` of
+// the ledger, and the reported-period question unless `force`: the exit code
+// of the refusal (said on err), or nothing when the voucher may be posted.
+std::optional<int> RefusalBeforePosting(CliIo& io, Ledger& preview, const VoucherInput& input,
+                                        bool force);
 // Whether `path` is no regular file, saying so on err; the command then exits 1.
 bool LedgerFileMissing(CliIo& io, const std::string& path);
 int RunMoms(const CliArgs& args, CliIo& io);
