@@ -24,7 +24,6 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName("Form1");
     setWindowTitle("Mivra");
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFont(FormFont());
 
     entry_area_ = new QWidget(this);
