@@ -12,10 +12,10 @@
 #include <string>
 
 #include "entry/voucher_search.h"
+#include "exchange/sie_export.h"
+#include "exchange/sie_import.h"
 #include "ledger/create_ledger.h"
 #include "ledger/open_ledger.h"
-#include "ledger/sie_export.h"
-#include "ledger/sie_import.h"
 #include "reports/balance_report.h"
 #include "reports/general_ledger.h"
 #include "reports/income_statement.h"

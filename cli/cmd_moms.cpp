@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "exchange/eskd_file.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
 #include "ledger/output_guard.h"
 #include "platform/atomic_file.h"
-#include "reports/eskd_file.h"
 #include "reports/vat_return.h"
 #include "text/cp1252.h"
 

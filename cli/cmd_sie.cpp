@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "exchange/sie_export.h"
+#include "exchange/sie_import.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
 #include "ledger/output_guard.h"
-#include "ledger/sie_export.h"
-#include "ledger/sie_import.h"
 #include "platform/atomic_file.h"
 #include "reports/vat_return.h"
 #include "text/cp1252.h"

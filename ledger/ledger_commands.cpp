@@ -2,12 +2,12 @@
 #include <QAction>
 #include <QMenu>
 
+#include "exchange/sie_commands.h"
 #include "ledger/convert_older.h"
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/new_ledger_command.h"
 #include "ledger/save_ledger.h"
-#include "ledger/sie_commands.h"
 #include "platform/file_layer.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"

@@ -10,10 +10,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "exchange/eskd_file.h"
 #include "ledger/org_number.h"
 #include "ledger/output_guard.h"
 #include "platform/atomic_file.h"
-#include "reports/eskd_file.h"
 #include "reports/report_commands.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
+#include "exchange/sie_export.h"
+#include "exchange/sie_import.h"
 #include "fuzz_support.h"
 #include "ledger/open_ledger.h"
-#include "ledger/sie_export.h"
-#include "ledger/sie_import.h"
 #include "support/fakes.h"
 
 using namespace mivra;

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "entry/posting.h"
+#include "exchange/eskd_file.h"
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
-#include "reports/eskd_file.h"
 #include "reports/report_fixture.h"
 #include "reports/vat_fixture.h"
 #include "support/temp_dir.h"

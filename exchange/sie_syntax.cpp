@@ -1,4 +1,4 @@
-#include "ledger/sie_syntax.h"
+#include "exchange/sie_syntax.h"
 
 #include <zlib.h>
 

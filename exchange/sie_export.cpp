@@ -1,9 +1,9 @@
-#include "ledger/sie_export.h"
+#include "exchange/sie_export.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "ledger/sie_syntax.h"
+#include "exchange/sie_syntax.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 

@@ -1,4 +1,4 @@
-#include "reports/eskd_file.h"
+#include "exchange/eskd_file.h"
 
 namespace mivra {
 

@@ -1,4 +1,4 @@
-#include "ledger/sie_import.h"
+#include "exchange/sie_import.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include "dialogs/properties_rules.h"
 #include "entry/posting.h"
+#include "exchange/sie_syntax.h"
 #include "ledger/open_ledger.h"
-#include "ledger/sie_syntax.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 

@@ -1,4 +1,4 @@
-#include "ledger/sie_commands.h"
+#include "exchange/sie_commands.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "dialogs/properties_dialog.h"
+#include "exchange/sie_export.h"
+#include "exchange/sie_import.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
@@ -14,8 +16,6 @@
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
 #include "ledger/output_guard.h"
-#include "ledger/sie_export.h"
-#include "ledger/sie_import.h"
 #include "platform/atomic_file.h"
 #include "reports/report_frame.h"
 #include "reports/vat_return.h"

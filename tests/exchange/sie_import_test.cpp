@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "exchange/sie_import.h"
+#include "exchange/sie_syntax.h"
 #include "ledger/open_ledger.h"
-#include "ledger/sie_import.h"
-#include "ledger/sie_syntax.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"

@@ -1,9 +1,9 @@
 // The SIE 4E export of a ledger, byte by byte.
 #include <gtest/gtest.h>
 
+#include "exchange/sie_export.h"
+#include "exchange/sie_import.h"
 #include "ledger/open_ledger.h"
-#include "ledger/sie_export.h"
-#include "ledger/sie_import.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // dates and the CP437 character set.
 #include <gtest/gtest.h>
 
-#include "ledger/sie_syntax.h"
+#include "exchange/sie_syntax.h"
 
 namespace mivra {
 namespace {
