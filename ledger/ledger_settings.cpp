@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kOrgNrKey = "Organisationsnummer=";
 constexpr std::string_view kVatKey = "Momsredovisad=";
+constexpr std::string_view kFormKey = "F\xF6retagsform=";
 
 std::optional<int> ParseInt(std::string_view s) {
     int v = 0;
@@ -21,6 +22,41 @@ std::optional<int> ParseInt(std::string_view s) {
 }
 
 }  // namespace
+
+std::string_view CompanyFormCode(CompanyForm form) {
+    switch (form) {
+        case CompanyForm::Aktiebolag:
+            return "AB";
+        case CompanyForm::EnskildFirma:
+            return "EF";
+        case CompanyForm::Forening:
+            return "IF";
+        case CompanyForm::Unknown:
+            break;
+    }
+    return "";
+}
+
+CompanyForm CompanyFormFromCode(std::string_view code) {
+    for (auto form : {CompanyForm::Aktiebolag, CompanyForm::EnskildFirma, CompanyForm::Forening}) {
+        if (code == CompanyFormCode(form)) return form;
+    }
+    return CompanyForm::Unknown;
+}
+
+std::string_view CompanyFormName(CompanyForm form) {
+    switch (form) {
+        case CompanyForm::Aktiebolag:
+            return "Aktiebolag";
+        case CompanyForm::EnskildFirma:
+            return "Enskild näringsverksamhet";
+        case CompanyForm::Forening:
+            return "Ideell förening";
+        case CompanyForm::Unknown:
+            break;
+    }
+    return "";
+}
 
 std::string LedgerSettingsPath(const std::string& ledger_path) { return ledger_path + ".ini"; }
 
@@ -33,6 +69,9 @@ std::string VatCodesPath(const std::string& ledger_path) {
 std::string FormatLedgerSettings(const LedgerSettings& s) {
     std::string out;
     if (!s.org_nr.empty()) out += std::string(kOrgNrKey) + s.org_nr + "\r\n";
+    if (s.company_form != CompanyForm::Unknown) {
+        out += std::string(kFormKey) + std::string(CompanyFormCode(s.company_form)) + "\r\n";
+    }
     for (auto [from, to] : s.vat_reported) {
         out += std::string(kVatKey) + std::to_string(from) + "-" + std::to_string(to) + "\r\n";
     }
@@ -54,6 +93,13 @@ LedgerSettings ParseLedgerSettings(const std::string& bytes) {
         if (v.starts_with(kOrgNrKey)) {
             s.org_nr = std::string(v.substr(kOrgNrKey.size()));
             continue;
+        }
+        if (v.starts_with(kFormKey)) {
+            CompanyForm form = CompanyFormFromCode(v.substr(kFormKey.size()));
+            if (form != CompanyForm::Unknown) {
+                s.company_form = form;
+                continue;
+            }
         }
         if (v.starts_with(kVatKey)) {
             std::string_view range = v.substr(kVatKey.size());

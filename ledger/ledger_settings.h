@@ -1,6 +1,7 @@
 #pragma once
 // What Mivra remembers about one ledger that the ledger file has no room for:
-// the organisation number and the VAT periods already reported. Kept in a
+// the organisation number, the company form and the VAT periods already
+// reported. Kept in a
 // small text file beside the ledger ("<ledger file name>.ini", e.g.
 // "Bok 2026.bok.ini"), so the window and mivra-cli see the same values and
 // they follow the ledger when it is saved or copied under another name.
@@ -10,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,22 @@
 
 namespace mivra {
 
+// The legal form of the business the ledger keeps books for. It decides the
+// income-tax return's forms, the starter chart and the equity account the
+// year's result goes to.
+enum class CompanyForm { Unknown, Aktiebolag, EnskildFirma, Forening };
+
+// The code written in the settings file ("AB", "EF", "IF"; empty for Unknown)
+// and read back; an unknown code reads as Unknown.
+std::string_view CompanyFormCode(CompanyForm form);
+CompanyForm CompanyFormFromCode(std::string_view code);
+// The Swedish name shown to the user (UTF-8): "Aktiebolag", "Enskild
+// näringsverksamhet", "Ideell förening"; empty for Unknown.
+std::string_view CompanyFormName(CompanyForm form);
+
 struct LedgerSettings {
     std::string org_nr;  // "NNNNNN-NNNN" or empty
+    CompanyForm company_form = CompanyForm::Unknown;
     // Reported VAT periods as first and last LedgerDate, both included.
     std::vector<std::pair<int, int>> vat_reported;
     // Lines of other keys, exactly as read (without the line end).

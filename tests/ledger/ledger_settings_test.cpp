@@ -14,9 +14,11 @@ using test::WriteAll;
 
 TEST(LedgerSettings, RoundTripKeepsUnknownLines) {
     std::string bytes =
-        "Organisationsnummer=556677-8899\r\nMomsredovisad=260101-260331\r\nFramtida=x\r\n";
+        "Organisationsnummer=556677-8899\r\nF\xF6retagsform=AB\r\nMomsredovisad=260101-260331\r\n"
+        "F\xF6retagsform=XY\r\nFramtida=x\r\n";
     LedgerSettings s = ParseLedgerSettings(bytes);
     EXPECT_EQ(s.org_nr, "556677-8899");
+    EXPECT_EQ(s.company_form, CompanyForm::Aktiebolag);
     ASSERT_EQ(s.vat_reported.size(), 1u);
     EXPECT_EQ(s.vat_reported[0], std::make_pair(260101, 260331));
     EXPECT_EQ(FormatLedgerSettings(s), bytes);
