@@ -28,7 +28,7 @@ constexpr std::array<VatBox, 29> kBoxes = {{
     {50, "Beskattningsunderlag vid import", "MomsUlagImport", D},
     {35, "Försäljning av varor till ett annat EU-land", "ForsVaruAnnatEg", C},
     {36, "Försäljning av varor utanför EU", "ForsVaruUtomEg", C},
-    {37, "Mellanmans inköp av varor vid trepartshandel", "InkopVaruMellan3p", C},
+    {37, "Mellanmans inköp av varor vid trepartshandel", "InkopVaruMellan3p", D},
     {38, "Mellanmans försäljning av varor vid trepartshandel", "ForsVaruMellan3p", C},
     {39, "Försäljning av tjänster till näringsidkare i annat EU-land enligt huvudregeln",
      "ForsTjSkskAnnatEg", C},
@@ -60,10 +60,10 @@ constexpr Range kDefaultRanges[] = {
     {3106, 3106, 5},  {3108, 3108, 35}, {3200, 3200, 6},  {3211, 3211, 7},  {3231, 3231, 41},
     {3305, 3305, 40}, {3308, 3308, 39}, {3401, 3403, 6},  {3404, 3404, 42}, {3500, 3699, 5},
     {3913, 3913, 8},  {2610, 2613, 10}, {2614, 2614, 30}, {2615, 2615, 60}, {2616, 2616, 10},
-    {2620, 2623, 11}, {2624, 2624, 31}, {2625, 2625, 61}, {2626, 2626, 11}, {2630, 2633, 12},
-    {2634, 2634, 32}, {2635, 2635, 62}, {2636, 2636, 12}, {2640, 2647, 48}, {2649, 2649, 48},
-    {4415, 4417, 23}, {4425, 4427, 24}, {4515, 4517, 20}, {4531, 4533, 22}, {4535, 4537, 21},
-    {4545, 4547, 50},
+    {2617, 2617, 30}, {2620, 2623, 11}, {2624, 2624, 31}, {2625, 2625, 61}, {2626, 2626, 11},
+    {2627, 2627, 31}, {2630, 2633, 12}, {2634, 2634, 32}, {2635, 2635, 62}, {2636, 2636, 12},
+    {2637, 2637, 32}, {2640, 2647, 48}, {2649, 2649, 48}, {4415, 4417, 23}, {4425, 4427, 24},
+    {4515, 4517, 20}, {4531, 4533, 22}, {4535, 4537, 21}, {4545, 4547, 50},
 };
 constexpr Range kBasRanges[] = {{1470, 1479, 48}, {2410, 2439, 10}};
 
