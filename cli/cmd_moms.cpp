@@ -1,8 +1,11 @@
 // mivra-cli moms: the VAT return of one period, the same bytes as the
 // window's report and upload file, and with --bokför the settlement voucher.
-// Everything that can refuse is decided before anything is written.
+// With --med the other fiscal year's ledger supplies the months of the
+// period that lie in its year. Everything that can refuse is decided before
+// anything is written.
 
 #include <optional>
+#include <vector>
 
 #include "cli/commands.h"
 #include "exchange/eskd_file.h"
@@ -22,8 +25,8 @@ constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 
 constexpr const char* kMomsUsage =
-    "Användning: mivra-cli moms BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] "
-    "[--eskd FIL] [--bokför [--force] [--wait SEKUNDER]]\n"
+    "Användning: mivra-cli moms BOK --period PERIOD [--med ANDRA.bok] [--orgnr NNNNNN-NNNN] "
+    "[-o FIL] [--eskd FIL] [--bokför [--force] [--wait SEKUNDER]]\n"
     "PERIOD: ÅÅÅÅ-MM (månad), ÅÅÅÅ-Qn (kvartal 1-4) eller år (hela räkenskapsåret)\n";
 
 struct MomsOptions {
@@ -32,6 +35,7 @@ struct MomsOptions {
     std::optional<std::string> org_nr;
     std::optional<std::string> output;
     std::optional<std::string> eskd;
+    std::optional<std::string> other_year;
     bool post = false;
     bool force = false;
     std::optional<int> wait_seconds;
@@ -40,7 +44,7 @@ struct MomsOptions {
 std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--period" || a == "--orgnr" || a == "-o" || a == "--eskd") {
+        if (a == "--period" || a == "--orgnr" || a == "-o" || a == "--eskd" || a == "--med") {
             if (i + 1 >= args.size()) return a + " saknar värde.";
             const std::string& value = args[++i];
             if (a == "--period") {
@@ -48,6 +52,8 @@ std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o)
                 if (!o.period) return "Perioden ska anges som ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år: " + value;
             } else if (a == "--orgnr") {
                 o.org_nr = value;
+            } else if (a == "--med") {
+                o.other_year = value;
             } else {
                 (a == "-o" ? o.output : o.eskd) = value;
             }
@@ -83,6 +89,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
         return kFailed;
     }
     if (LedgerFileMissing(io, o.ledger_path)) return kRefused;
+    if (o.other_year && LedgerFileMissing(io, *o.other_year)) return kRefused;
     // Settling holds the ledger from the reading of the period until the
     // voucher is written, and refuses before any report or file is written.
     std::shared_ptr<FileLock> lock;
@@ -120,14 +127,66 @@ int RunMoms(const CliArgs& args, CliIo& io) {
         if (o.post) return Refuse(io, *codes.problem + " Ingen momsavräkning bokförs.");
         io.err << *codes.problem << "\n";
     }
-    auto period = ResolveVatPeriod(*o.period, ledger.properties);
-    if (!period) return Refuse(io, period.failure().message.text);
+
+    std::optional<OpenedLedger> other;
+    std::optional<LedgerSettings> other_settings;
+    if (o.other_year) {
+        auto other_opened = OpenLedger(io.files, *o.other_year, {.read_only = true});
+        if (!other_opened) {
+            io.err << *o.other_year << ": " << other_opened.failure().message.text << "\n";
+            return kFailed;
+        }
+        other = std::move(*other_opened);
+        other_settings = LoadLedgerSettings(*o.other_year, io.files);
+        if (!other_settings) {
+            return Refuse(io, "Inställningarna i " + LedgerSettingsPath(*o.other_year) +
+                                  " kunde inte läsas. Ingenting har skrivits.");
+        }
+    }
+    auto period =
+        ResolveVatPeriod(*o.period, ledger.properties, other ? &other->ledger.properties : nullptr);
+    if (!period) {
+        std::string text = period.failure().message.text;
+        if (!other && NeedsOtherFiscalYear(*o.period, ledger.properties)) {
+            text += " Ta med det andra räkenskapsårets bokföringsbok med --med FIL.";
+        }
+        return Refuse(io, text);
+    }
+    const bool spans_years =
+        !InVatPeriod({ledger.properties.fiscal_start, ledger.properties.fiscal_end},
+                     period->first) ||
+        !InVatPeriod({ledger.properties.fiscal_start, ledger.properties.fiscal_end}, period->last);
+    if (other && !spans_years) {
+        io.err << "Perioden ligger helt inom räkenskapsåret i " << o.ledger_path << ", så "
+               << *o.other_year << " behövs inte.\n";
+        other.reset();
+    }
+    std::vector<std::string> ledgers{o.ledger_path};
+    if (o.other_year) ledgers.push_back(*o.other_year);
     for (const auto* target : {&o.output, &o.eskd}) {
         if (!*target) continue;
-        if (auto refusal = OutputTargetRefusal(**target, o.ledger_path, io.files))
-            return Refuse(io, *refusal);
+        for (const std::string& ledger_path : ledgers) {
+            if (auto refusal = OutputTargetRefusal(**target, ledger_path, io.files))
+                return Refuse(io, *refusal);
+        }
     }
-    auto vat = ComputeVatReturn(ledger, codes.codes, *period);
+    bool found_settlements = false;
+    auto settlements = VatSettlements(ledger, *settings, &found_settlements);
+    if (!settlements) {
+        io.err << o.ledger_path << ": " << settlements.failure().message.text << "\n";
+        return kFailed;
+    }
+    std::optional<OtherVatYear> other_year;
+    if (other) {
+        auto other_settlements = VatSettlements(other->ledger, *other_settings);
+        if (!other_settlements) {
+            io.err << *o.other_year << ": " << other_settlements.failure().message.text << "\n";
+            return kFailed;
+        }
+        other_year.emplace(OtherVatYear{other->ledger, std::move(*other_settlements)});
+    }
+    auto vat = ComputeVatReturn(ledger, codes.codes, *period, *settlements,
+                                other_year ? &*other_year : nullptr);
     if (!vat) {
         io.err << o.ledger_path << ": " << vat.failure().message.text << "\n";
         return kFailed;
@@ -136,6 +195,14 @@ int RunMoms(const CliArgs& args, CliIo& io) {
     if (o.post) {
         if (OverlapsReportedPeriod(*settings, *period) && !o.force)
             return Refuse(io, std::string(kReportedPeriodText) + " Ange i så fall --force.");
+        if (!InVatPeriod({ledger.properties.fiscal_start, ledger.properties.fiscal_end},
+                         period->last)) {
+            return Refuse(io,
+                          "Momsavräkningen dateras periodens sista dag, som ligger i "
+                          "räkenskapsåret i " +
+                              *o.other_year + ". Bokför den där, med " + o.ledger_path +
+                              " som --med.");
+        }
         auto voucher = SettlementVoucher(ledger, *vat);
         if (!voucher) return Refuse(io, voucher.failure().message.text);
         if (ledger.voucher_count() >= kMaxVouchers) return Refuse(io, kLedgerFullText);
@@ -145,6 +212,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
         settlement = std::move(*voucher);
     }
     ledger.Close();
+    if (other) other->ledger.Close();
 
     const std::string report = VatReturnReport(ledger, *vat, org_nr);
     if (o.output) {
@@ -162,7 +230,20 @@ int RunMoms(const CliArgs& args, CliIo& io) {
         io.err << "Det gick inte att skriva " << *o.eskd << ".\n";
         return kFailed;
     }
-    if (!settlement) return 0;
+    // The number given is remembered for the ledger, as the window does.
+    const bool new_org_nr = o.org_nr && settings->org_nr != org_nr;
+    settings->org_nr = org_nr;
+    if (!settlement) {
+        if (!new_org_nr && !found_settlements) return 0;
+        if (!SaveLedgerSettings(o.ledger_path, *settings, io.files) && new_org_nr) {
+            io.err << "Organisationsnumret kunde inte sparas i "
+                   << LedgerSettingsPath(o.ledger_path) << ".\n";
+            return kFailed;
+        }
+        // The settlements found by their text are only a record of what the
+        // vouchers already say; when it cannot be saved it is found again.
+        return 0;
+    }
 
     auto writable = OpenLedger(io.files, o.ledger_path, {.lock = lock});
     if (!writable) return Refuse(io, writable.failure().message.text);
@@ -170,7 +251,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
     if (!posted) return Refuse(io, posted.failure().message.text);
     io.err << "Momsavräkningen är bokförd som verifikation " << posted->voucher_no << ".\n";
     settings->vat_reported.emplace_back(period->first, period->last);
-    if (o.org_nr) settings->org_nr = org_nr;
+    RecordVatSettlement(*settings, writable->ledger.properties, posted->voucher_no);
     if (!SaveLedgerSettings(o.ledger_path, *settings, io.files)) {
         io.err << "Det gick inte att spara i " << LedgerSettingsPath(o.ledger_path)
                << " att perioden är momsredovisad.\n";

@@ -13,12 +13,32 @@ namespace {
 constexpr std::string_view kOrgNrKey = "Organisationsnummer=";
 constexpr std::string_view kVatKey = "Momsredovisad=";
 constexpr std::string_view kFormKey = "F\xF6retagsform=";
+constexpr std::string_view kSettlementsKey = "Momsavr\xE4kningar=";
+constexpr std::string_view kPeriodKindKey = "Momsperiod=";
 
 std::optional<int> ParseInt(std::string_view s) {
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     return v;
+}
+
+// "fiscal start:n,n,...", the list possibly empty.
+std::optional<VatSettlementRecord> ParseSettlements(std::string_view text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    auto start = ParseInt(text.substr(0, colon));
+    if (!start) return std::nullopt;
+    VatSettlementRecord record{*start, {}};
+    std::string_view list = text.substr(colon + 1);
+    while (!list.empty()) {
+        std::size_t comma = list.find(',');
+        auto no = ParseInt(list.substr(0, comma));
+        if (!no || *no < 1) return std::nullopt;
+        record.vouchers.push_back(*no);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return record;
 }
 
 }  // namespace
@@ -75,6 +95,14 @@ std::string FormatLedgerSettings(const LedgerSettings& s) {
     for (auto [from, to] : s.vat_reported) {
         out += std::string(kVatKey) + std::to_string(from) + "-" + std::to_string(to) + "\r\n";
     }
+    if (s.vat_settlements) {
+        out += std::string(kSettlementsKey) + std::to_string(s.vat_settlements->fiscal_start) + ":";
+        for (std::size_t i = 0; i < s.vat_settlements->vouchers.size(); ++i) {
+            out += (i ? "," : "") + std::to_string(s.vat_settlements->vouchers[i]);
+        }
+        out += "\r\n";
+    }
+    if (!s.vat_period_kind.empty()) out += std::string(kPeriodKindKey) + s.vat_period_kind + "\r\n";
     for (const auto& line : s.other_lines) out += line + "\r\n";
     return out;
 }
@@ -112,6 +140,16 @@ LedgerSettings ParseLedgerSettings(const std::string& bytes) {
                     continue;
                 }
             }
+        }
+        if (v.starts_with(kSettlementsKey)) {
+            if (auto record = ParseSettlements(v.substr(kSettlementsKey.size()))) {
+                s.vat_settlements = std::move(*record);
+                continue;
+            }
+        }
+        if (v.starts_with(kPeriodKindKey)) {
+            s.vat_period_kind = std::string(v.substr(kPeriodKindKey.size()));
+            continue;
         }
         s.other_lines.push_back(line);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // What Mivra remembers about one ledger that the ledger file has no room for:
-// the organisation number, the company form and the VAT periods already
-// reported. Kept in a
+// the organisation number, the company form, the VAT periods already
+// reported and the vouchers that settled them. Kept in a
 // small text file beside the ledger ("<ledger file name>.ini", e.g.
 // "Bok 2026.bok.ini"), so the window and mivra-cli see the same values and
 // they follow the ledger when it is saved or copied under another name.
@@ -32,11 +32,25 @@ CompanyForm CompanyFormFromCode(std::string_view code);
 // näringsverksamhet", "Ideell förening"; empty for Unknown.
 std::string_view CompanyFormName(CompanyForm form);
 
+// The VAT settlement vouchers the program has booked in one fiscal year. The
+// year's first day says which year they belong to, so a settings file carried
+// or copied to another year's ledger never names that ledger's vouchers.
+struct VatSettlementRecord {
+    int fiscal_start = 0;  // LedgerDate
+    std::vector<int> vouchers;
+    bool operator==(const VatSettlementRecord&) const = default;
+};
+
 struct LedgerSettings {
     std::string org_nr;  // "NNNNNN-NNNN" or empty
     CompanyForm company_form = CompanyForm::Unknown;
     // Reported VAT periods as first and last LedgerDate, both included.
     std::vector<std::pair<int, int>> vat_reported;
+    // Nothing until the settlements have been looked for once.
+    std::optional<VatSettlementRecord> vat_settlements;
+    // The kind of VAT period the user last chose ("månad", "kvartal", "år"
+    // in Windows-1252), empty when none was.
+    std::string vat_period_kind;
     // Lines of other keys, exactly as read (without the line end).
     std::vector<std::string> other_lines;
 

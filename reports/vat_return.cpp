@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "entry/correction.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "text/cp1252.h"
@@ -44,6 +45,21 @@ int DaysIn(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+int NextDay(int date) {
+    Ymd d = Split(date);
+    if (d.day < DaysIn(d.year, d.month)) return Join(d.year, d.month, d.day + 1);
+    if (d.month < 12) return Join(d.year, d.month + 1, 1);
+    return Join(d.year + 1, 1, 1);
+}
+
+// The dates of a month or quarter choice, whatever the fiscal year.
+VatPeriod ChosenDates(const VatPeriodChoice& choice) {
+    int first_month = choice.kind == VatPeriodKind::Month ? choice.number : choice.number * 3 - 2;
+    int last_month = choice.kind == VatPeriodKind::Month ? choice.number : choice.number * 3;
+    return {Join(choice.year, first_month, 1),
+            Join(choice.year, last_month, DaysIn(choice.year, last_month))};
+}
+
 std::string IsoDate(int date) {
     Ymd d = Split(date);
     char buf[16];
@@ -57,6 +73,26 @@ std::string Ore(long long ore) { return FormatSignedAmount(static_cast<double>(o
 
 Failure Refused(std::string text) { return Refusal("Momsdeklaration", std::move(text)); }
 
+// The text and date the settlement voucher has always been given:
+// "MOMSAVRÄKNING ÅÅMM-ÅÅMM", dated the last day of its last month.
+bool LooksLikeSettlement(const VoucherRecord& v) {
+    std::string_view text = Trim(v.text);
+    if (!text.starts_with(kSettlementTextStart)) return false;
+    text.remove_prefix(kSettlementTextStart.size());
+    if (text.size() != 10 || text[0] != ' ' || text[5] != '-') return false;
+    for (std::size_t i : {1, 2, 3, 4, 6, 7, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    Ymd d = Split(v.date);
+    return FormatLedgerDate(v.date).substr(0, 4) == text.substr(6, 4) &&
+           d.day == DaysIn(d.year, d.month);
+}
+
+AccountRecord CaptionRecord(const Ledger& ledger, const VatReturn& vat, int account) {
+    auto other = vat.other_year_names.find(account);
+    if (other != vat.other_year_names.end()) return AccountRecord{other->second, 0, 0};
+    return ledger.accounts.at(account);
+}
+
 bool IsSettlementVatBox(int box) { return IsOutputVatBox(box) || box == kDeductibleBox; }
 
 void WriteBox(ColumnWriter& w, const VatReturn& vat, const Ledger& ledger, const VatBox& box) {
@@ -66,7 +102,7 @@ void WriteBox(ColumnWriter& w, const VatReturn& vat, const Ledger& ledger, const
     w.At(kAmountColumn, RightAligned(std::to_string(vat.Box(box.number)), kAmountWidth)).EndLine();
     for (auto [account, ore] : vat.movement) {
         if (vat.box_of.at(account) != box.number) continue;
-        w.At(kAccountColumn, AccountCaption(account, ledger.accounts.at(account)))
+        w.At(kAccountColumn, AccountCaption(account, CaptionRecord(ledger, vat, account)))
             .At(kMovementColumn, RightAligned(Ore(ore), kMovementWidth))
             .EndLine();
     }
@@ -137,9 +173,12 @@ int VatPeriodMonth(const VatPeriod& period) {
 }
 
 Outcome<VatPeriod> ResolveVatPeriod(const VatPeriodChoice& choice,
-                                    const LedgerProperties& properties) {
-    const std::string fiscal =
-        FormatLedgerDate(properties.fiscal_start) + "-" + FormatLedgerDate(properties.fiscal_end);
+                                    const LedgerProperties& properties,
+                                    const LedgerProperties* other_year) {
+    auto span = [](const LedgerProperties& p) {
+        return FormatLedgerDate(p.fiscal_start) + "-" + FormatLedgerDate(p.fiscal_end);
+    };
+    const std::string fiscal = span(properties);
     if (choice.kind == VatPeriodKind::FiscalYear)
         return VatPeriod{properties.fiscal_start, properties.fiscal_end};
     // The ledger's dates hold 1999 and 2000-2098 only.
@@ -147,10 +186,7 @@ Outcome<VatPeriod> ResolveVatPeriod(const VatPeriodChoice& choice,
         return Refused("Året " + std::to_string(choice.year) + " ligger utanför räkenskapsåret " +
                        fiscal + ".");
     }
-    int first_month = choice.kind == VatPeriodKind::Month ? choice.number : choice.number * 3 - 2;
-    int last_month = choice.kind == VatPeriodKind::Month ? choice.number : choice.number * 3;
-    VatPeriod p{Join(choice.year, first_month, 1),
-                Join(choice.year, last_month, DaysIn(choice.year, last_month))};
+    VatPeriod p = ChosenDates(choice);
     int start = LedgerDateKey(properties.fiscal_start);
     int end = LedgerDateKey(properties.fiscal_end);
     int first = LedgerDateKey(p.first);
@@ -158,22 +194,106 @@ Outcome<VatPeriod> ResolveVatPeriod(const VatPeriodChoice& choice,
     const std::string named = "Perioden " + IsoDate(p.first) + " - " + IsoDate(p.last);
     if (last < start || first > end)
         return Refused(named + " ligger utanför räkenskapsåret " + fiscal + ".");
-    if (first < start || last > end) {
+    if (first >= start && last <= end) return p;
+    if (!other_year) {
         return Refused(named + " ligger delvis utanför räkenskapsåret " + fiscal +
                        ". Välj en period som ligger helt inom räkenskapsåret.");
+    }
+    // The two years must meet, and together hold the whole period.
+    bool before = NextDay(other_year->fiscal_end) == properties.fiscal_start;
+    bool after = NextDay(properties.fiscal_end) == other_year->fiscal_start;
+    if (!before && !after) {
+        return Refused("Räkenskapsåret " + span(*other_year) +
+                       " i den andra bokföringsboken ligger inte direkt före eller efter "
+                       "räkenskapsåret " +
+                       fiscal + ".");
+    }
+    int joint_start = before ? LedgerDateKey(other_year->fiscal_start) : start;
+    int joint_end = after ? LedgerDateKey(other_year->fiscal_end) : end;
+    if (first < joint_start || last > joint_end) {
+        return Refused(named + " ligger delvis utanför räkenskapsåren " + fiscal + " och " +
+                       span(*other_year) + ".");
     }
     return p;
 }
 
-Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes,
-                                    const VatPeriod& period) {
-    VatReturn vat;
-    vat.period = period;
+bool NeedsOtherFiscalYear(const VatPeriodChoice& choice, const LedgerProperties& properties) {
+    if (choice.kind == VatPeriodKind::FiscalYear || choice.year < 1999 || choice.year > 2098)
+        return false;
+    VatPeriod p = ChosenDates(choice);
+    int start = LedgerDateKey(properties.fiscal_start);
+    int end = LedgerDateKey(properties.fiscal_end);
+    int first = LedgerDateKey(p.first);
+    int last = LedgerDateKey(p.last);
+    return first <= end && last >= start && (first < start || last > end);
+}
+
+VatPeriodChoice ProposedVatPeriod(VatPeriodKind kind, CalendarDate today,
+                                  const LedgerProperties& properties) {
+    if (kind == VatPeriodKind::FiscalYear) return {kind, 0, 0};
+    const int per = kind == VatPeriodKind::Month ? 1 : 3;
+    const int count = 12 / per;
+    // Periods numbered from year 0, so stepping back crosses the turn of the year.
+    auto index_of = [&](int year, int month) { return year * count + (month - 1) / per; };
+    auto choice_of = [&](int index) {
+        return VatPeriodChoice{kind, index / count, index % count + 1};
+    };
+    int index = index_of(today.year, today.month) - 1;
+    Ymd start = Split(properties.fiscal_start);
+    Ymd end = Split(properties.fiscal_end);
+    index = std::min(index, index_of(end.year, end.month));
+    index = std::max(index, index_of(start.year, start.month));
+    return choice_of(index);
+}
+
+Outcome<std::set<int>> VatSettlements(Ledger& ledger, LedgerSettings& settings, bool* found) {
+    if (found) *found = false;
+    const auto& record = settings.vat_settlements;
+    if (record && record->fiscal_start == ledger.properties.fiscal_start)
+        return std::set<int>(record->vouchers.begin(), record->vouchers.end());
+    VatSettlementRecord fresh{ledger.properties.fiscal_start, {}};
     bool read =
         ledger.ForEachVoucher(1, ledger.voucher_count(), [&](int no, const VoucherRecord& v) {
+            if (LooksLikeSettlement(v)) fresh.vouchers.push_back(no);
+        });
+    if (!read) return Refused("Det gick inte att läsa verifikationerna i bokföringsboken.");
+    std::set<int> numbers(fresh.vouchers.begin(), fresh.vouchers.end());
+    settings.vat_settlements = std::move(fresh);
+    if (found) *found = true;
+    return numbers;
+}
+
+void RecordVatSettlement(LedgerSettings& settings, const LedgerProperties& properties,
+                         int voucher_no) {
+    auto& record = settings.vat_settlements;
+    if (!record || record->fiscal_start != properties.fiscal_start)
+        record = VatSettlementRecord{properties.fiscal_start, {}};
+    record->vouchers.push_back(voucher_no);
+}
+
+Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const VatPeriod& period,
+                                    const std::set<int>& settlements, OtherVatYear* other_year) {
+    VatReturn vat;
+    vat.period = period;
+    // The settlements and the corrections of them, in one pass each: a
+    // correction always comes after the voucher it corrects.
+    auto add = [&](Ledger& from, std::set<int> left_out, bool other) {
+        return from.ForEachVoucher(1, from.voucher_count(), [&](int no, const VoucherRecord& v) {
+            bool settlement = left_out.contains(no);
+            std::optional<int> corrected;
+            if (!settlement) {
+                corrected = CorrectedVoucherNo(v.text);
+                settlement = corrected && *corrected < no && left_out.contains(*corrected);
+                if (settlement) left_out.insert(no);
+            }
             if (!InVatPeriod(period, v.date)) return;
-            if (std::string_view(v.text).starts_with(kSettlementTextStart)) {
-                vat.settlements.push_back(no);
+            if (settlement) {
+                if (other) {
+                    vat.other_year_settlements.push_back(no);
+                } else {
+                    vat.settlements.push_back(no);
+                    if (corrected) vat.corrections[no] = *corrected;
+                }
                 return;
             }
             for (int row = 0; row < kVoucherRows; ++row) {
@@ -183,10 +303,19 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes,
                     std::llround(v.amount[static_cast<std::size_t>(row)] * 100.0);
             }
         });
-    if (!read) {
+    };
+    if (!add(ledger, settlements, false) ||
+        (other_year && !add(other_year->ledger, other_year->settlements, true))) {
         return Refused("Det gick inte att läsa verifikationerna i bokföringsboken.");
     }
     std::erase_if(vat.movement, [](const auto& m) { return m.second == 0; });
+    if (other_year) {
+        for (auto [account, moved] : vat.movement) {
+            const AccountRecord& other = other_year->ledger.accounts.at(account);
+            if (!ledger.accounts.at(account).InUse() && other.InUse())
+                vat.other_year_names[account] = other.name;
+        }
+    }
 
     const bool bas = !ledger.IsEuBas();
     std::map<int, long long> ore;
@@ -233,8 +362,17 @@ std::string VatReturnReport(const Ledger& ledger, const VatReturn& vat, const st
     w.EndLine();
     WriteSanityLine(w, vat);
     for (int no : vat.settlements) {
-        w.At(kTitleColumn,
-             Cp("Momsavräkningen ver. " + std::to_string(no) + " räknas inte med i rutorna."))
+        auto corrected = vat.corrections.find(no);
+        std::string line = corrected == vat.corrections.end()
+                               ? "Momsavräkningen ver. " + std::to_string(no)
+                               : "Korrigeringen ver. " + std::to_string(no) +
+                                     " av momsavräkningen ver. " +
+                                     std::to_string(corrected->second);
+        w.At(kTitleColumn, Cp(line + " räknas inte med i rutorna.")).EndLine();
+    }
+    for (int no : vat.other_year_settlements) {
+        w.At(kTitleColumn, Cp("Momsavräkningen ver. " + std::to_string(no) +
+                              " i det andra räkenskapsårets bok räknas inte med i rutorna."))
             .EndLine();
     }
     w.EndLine();
@@ -245,7 +383,7 @@ std::string VatReturnReport(const Ledger& ledger, const VatReturn& vat, const st
     for (auto [account, moved] : vat.movement) {
         bool watched = (account >= 3000 && account <= 3999) || (account >= 2600 && account <= 2699);
         if (!watched || vat.box_of.at(account) != 0) continue;
-        w.At(kAccountColumn, AccountCaption(account, ledger.accounts.at(account)))
+        w.At(kAccountColumn, AccountCaption(account, CaptionRecord(ledger, vat, account)))
             .At(kMovementColumn, RightAligned(Ore(moved), kMovementWidth))
             .EndLine();
         any = true;
@@ -288,7 +426,7 @@ Outcome<VoucherInput> SettlementVoucher(const Ledger& ledger, const VatReturn& v
                  yymm(vat.period.last);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         int account = rows[i].account;
-        std::string name(Trim(ledger.accounts.at(account).name));
+        std::string name(Trim(CaptionRecord(ledger, vat, account).name));
         if (name.empty())
             name = account == kVatSettlementAccount ? "MOMSREDOVISN" : "\xD6RESUTJ\xC4MNING";
         input.accounts[i] = AccountFieldText(account, name);

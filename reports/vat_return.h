@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_settings.h"
 #include "platform/outcome.h"
+#include "platform/services.h"
 #include "reports/vat_codes.h"
 
 namespace mivra {
@@ -38,9 +40,21 @@ struct VatPeriod {
 };
 
 // The dates of the choice; refused when they do not lie wholly inside the
-// fiscal year.
+// fiscal year. With `other_year`, the properties of the ledger of the year
+// just before or after, a period may reach into that year too: a quarter
+// across the turn of a broken fiscal year is filed from both ledgers.
 [[nodiscard]] Outcome<VatPeriod> ResolveVatPeriod(const VatPeriodChoice& choice,
-                                                  const LedgerProperties& properties);
+                                                  const LedgerProperties& properties,
+                                                  const LedgerProperties* other_year = nullptr);
+
+// Whether the chosen month or quarter lies partly inside the fiscal year and
+// partly outside it, so that the other year's ledger is needed for it.
+bool NeedsOtherFiscalYear(const VatPeriodChoice& choice, const LedgerProperties& properties);
+
+// What the window proposes: the last whole period of `kind` before `today`,
+// kept to the periods that touch the fiscal year.
+VatPeriodChoice ProposedVatPeriod(VatPeriodKind kind, CalendarDate today,
+                                  const LedgerProperties& properties);
 
 // LedgerDates in calendar order: those of 1999 (99xxxx) come first.
 int LedgerDateKey(int date);
@@ -48,9 +62,30 @@ bool InVatPeriod(const VatPeriod& period, int date);
 // ÅÅÅÅMM of the period's last month, as the upload file names the period.
 int VatPeriodMonth(const VatPeriod& period);
 
-// The settlement voucher's text starts with this (Windows-1252); such
-// vouchers are left out of the return, so it reads the same after booking.
+// The settlement voucher's text starts with this (Windows-1252).
 inline constexpr std::string_view kSettlementTextStart = "MOMSAVR\xC4KNING";
+
+// Settlement vouchers are left out of the return, so it reads the same after
+// booking. They are known by their numbers, recorded in the ledger's settings
+// when they are posted, never by their text: a voucher typed by hand with the
+// same words is an ordinary voucher.
+//
+// The settlements of the ledger's fiscal year as `settings` records them.
+// When it records none for that year yet, those booked before settlements
+// were recorded are found by the text and date the program gave them, and
+// put in `settings`; `*found` then tells the caller to save it.
+[[nodiscard]] Outcome<std::set<int>> VatSettlements(Ledger& ledger, LedgerSettings& settings,
+                                                    bool* found = nullptr);
+// Adds a settlement just posted to `settings`.
+void RecordVatSettlement(LedgerSettings& settings, const LedgerProperties& properties,
+                         int voucher_no);
+
+// The ledger of the fiscal year next to the one the return is made in, for
+// a period that reaches into it, with its own settlements.
+struct OtherVatYear {
+    Ledger& ledger;
+    std::set<int> settlements;
+};
 
 struct VatReturn {
     VatPeriod period;
@@ -60,8 +95,15 @@ struct VatReturn {
     std::map<int, int> box_of;
     // Whole kronor of every box, 49 included, öre dropped toward zero.
     std::map<int, long long> kronor;
-    // Settlement vouchers of the period, not counted.
+    // Settlement vouchers of the period and corrections of settlements dated
+    // in it, not counted.
     std::vector<int> settlements;
+    // Those of `settlements` that correct a settlement: the voucher they correct.
+    std::map<int, int> corrections;
+    // Settlements in the other year's ledger, not counted either.
+    std::vector<int> other_year_settlements;
+    // Stored names of the accounts that moved only in the other year's ledger.
+    std::map<int, std::string> other_year_names;
 
     long long Box(int number) const {
         auto it = kronor.find(number);
@@ -69,9 +111,14 @@ struct VatReturn {
     }
 };
 
-// Reads the vouchers; fails only when they cannot be read.
+// Reads the vouchers, leaving out `settlements` and every correction of
+// one, in whatever period it is dated; with `other_year` its vouchers in the
+// period count too, under this ledger's codes. Fails only when vouchers
+// cannot be read.
 [[nodiscard]] Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes,
-                                                  const VatPeriod& period);
+                                                  const VatPeriod& period,
+                                                  const std::set<int>& settlements,
+                                                  OtherVatYear* other_year = nullptr);
 
 // The exact bytes of "Momsdeklaration.txt" (Windows-1252, CR LF).
 // `org_nr` may be empty.

@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 
 #include "exchange/eskd_file.h"
+#include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
 #include "ledger/output_guard.h"
 #include "platform/atomic_file.h"
@@ -39,6 +43,21 @@ int FiscalStartYear(const Ledger& ledger) {
 
 void Tell(MainWindow& window, const std::string& text, Icon icon = Icon::Warning) {
     window.Ask({kTitle, text, icon, Buttons::Ok});
+}
+
+// The kinds in the order of cboPeriodtyp, with the word the settings keep.
+constexpr VatPeriodKind kKinds[] = {VatPeriodKind::Month, VatPeriodKind::Quarter,
+                                    VatPeriodKind::FiscalYear};
+constexpr std::string_view kKindWords[] = {"m\xE5nad", "kvartal", "\xE5r"};
+
+int KindIndex(std::string_view word) {
+    for (int i = 0; i < 3; ++i)
+        if (word == kKindWords[i]) return i;
+    return 0;
+}
+
+bool InFiscalYear(const LedgerProperties& properties, int date) {
+    return InVatPeriod({properties.fiscal_start, properties.fiscal_end}, date);
 }
 
 }  // namespace
@@ -94,11 +113,18 @@ VatReturnDialog::VatReturnDialog(MainWindow& window) : QDialog(&window), window_
 
     if (const Ledger* ledger = window_.ledger()) {
         year_->setValue(FiscalStartYear(*ledger));
-        if (auto settings = LoadLedgerSettings(ledger->ledger_path, window_.services().files))
+        if (auto settings = LoadLedgerSettings(ledger->ledger_path, window_.services().files)) {
             org_nr_->setText(QStringFromCp1252(settings->org_nr));
+            const QSignalBlocker quiet(kind_);
+            kind_->setCurrentIndex(KindIndex(settings->vat_period_kind));
+        }
     }
     KindChanged();
     FixFormSize(this);
+}
+
+VatPeriodKind VatReturnDialog::Kind() const {
+    return kKinds[std::clamp(kind_->currentIndex(), 0, 2)];
 }
 
 void VatReturnDialog::KindChanged() {
@@ -116,6 +142,37 @@ void VatReturnDialog::KindChanged() {
     bool whole_year = kind_->currentIndex() == 2;
     period_->setEnabled(!whole_year);
     year_->setEnabled(!whole_year);
+    // The period due is the last one that has ended; today's is not over yet.
+    if (const Ledger* ledger = window_.ledger(); ledger && !whole_year) {
+        VatPeriodChoice proposed =
+            ProposedVatPeriod(Kind(), window_.services().clock.Today(), ledger->properties);
+        year_->setValue(proposed.year);
+        period_->setCurrentIndex(proposed.number - 1);
+    }
+}
+
+std::optional<std::string> VatReturnDialog::OtherYearPath(const VatPeriodChoice& choice,
+                                                          const LedgerProperties& properties) {
+    FileLayer& files = window_.services().files;
+    if (!other_year_path_.empty()) {
+        auto before = OpenLedger(files, other_year_path_, {.read_only = true});
+        if (before && ResolveVatPeriod(choice, properties, &before->ledger.properties))
+            return other_year_path_;
+    }
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = "Bokföringsboken för det andra räkenskapsåret i perioden";
+    request.folder = std::filesystem::path(window_.ledger()->ledger_path).parent_path().string();
+    request.filter = "Bokföringsbok (*.bok)|*.bok";
+    request.must_exist = true;
+    auto chosen = window_.services().ui.ChooseFile(request);
+    if (!chosen) return std::nullopt;
+    if (std::filesystem::path(*chosen) == std::filesystem::path(window_.ledger()->ledger_path)) {
+        Tell(window_, "Välj det andra räkenskapsårets bokföringsbok, inte den som är öppen.");
+        return std::nullopt;
+    }
+    other_year_path_ = *chosen;
+    return other_year_path_;
 }
 
 std::optional<VatReturnDialog::Prepared> VatReturnDialog::Prepare(bool need_org_nr) {
@@ -125,12 +182,29 @@ std::optional<VatReturnDialog::Prepared> VatReturnDialog::Prepare(bool need_org_
     Prepared p;
 
     VatPeriodChoice choice;
-    choice.kind = kind_->currentIndex() == 0   ? VatPeriodKind::Month
-                  : kind_->currentIndex() == 1 ? VatPeriodKind::Quarter
-                                               : VatPeriodKind::FiscalYear;
+    choice.kind = Kind();
     choice.year = year_->value();
     choice.number = period_->currentIndex() + 1;
-    auto period = ResolveVatPeriod(choice, ledger->properties);
+    std::optional<OpenedLedger> other;
+    std::optional<LedgerSettings> other_settings;
+    if (NeedsOtherFiscalYear(choice, ledger->properties)) {
+        auto path = OtherYearPath(choice, ledger->properties);
+        if (!path) return std::nullopt;
+        auto opened = OpenLedger(files, *path, {.read_only = true});
+        if (!opened) {
+            Tell(window_, *path + ": " + opened.failure().message.text);
+            return std::nullopt;
+        }
+        other = std::move(*opened);
+        other_settings = LoadLedgerSettings(*path, files);
+        if (!other_settings) {
+            Tell(window_, "Inställningarna i " + LedgerSettingsPath(*path) +
+                              " kunde inte läsas. Kontrollera filen och försök igen.");
+            return std::nullopt;
+        }
+    }
+    auto period =
+        ResolveVatPeriod(choice, ledger->properties, other ? &other->ledger.properties : nullptr);
     if (!period) {
         window_.HandleFailure(period.failure());
         return std::nullopt;
@@ -172,18 +246,41 @@ std::optional<VatReturnDialog::Prepared> VatReturnDialog::Prepare(bool need_org_
         p.codes_usable = false;
     }
     std::optional<Failure> failure;
+    bool found_settlements = false;
     {
         BusyPointer busy;
-        auto vat = ComputeVatReturn(*ledger, codes.codes, *period);
-        if (vat) {
-            p.vat = std::move(*vat);
+        auto settlements = VatSettlements(*ledger, p.settings, &found_settlements);
+        std::optional<OtherVatYear> other_year;
+        Outcome<std::set<int>> other_settlements = std::set<int>{};
+        if (other) {
+            other_settlements = VatSettlements(other->ledger, *other_settings);
+            if (other_settlements)
+                other_year.emplace(OtherVatYear{other->ledger, *other_settlements});
+        }
+        if (!settlements) {
+            failure = settlements.failure();
+        } else if (!other_settlements) {
+            failure = other_settlements.failure();
         } else {
-            failure = vat.failure();
+            auto vat = ComputeVatReturn(*ledger, codes.codes, *period, *settlements,
+                                        other_year ? &*other_year : nullptr);
+            if (vat) {
+                p.vat = std::move(*vat);
+            } else {
+                failure = vat.failure();
+            }
         }
     }
     if (failure) {
         window_.HandleFailure(*failure);
         return std::nullopt;
+    }
+    const std::string kind_word(kKindWords[kind_->currentIndex()]);
+    if (found_settlements || p.settings.vat_period_kind != kind_word) {
+        p.settings.vat_period_kind = kind_word;
+        // Both only spare the user a step next time; a failure costs nothing
+        // that is not worked out again.
+        (void)SaveLedgerSettings(ledger->ledger_path, p.settings, files);
     }
     return p;
 }
@@ -227,6 +324,12 @@ void VatReturnDialog::PostSettlement() {
     auto p = Prepare(false);
     if (!p) return;
     Ledger* ledger = window_.ledger();
+    if (!InFiscalYear(ledger->properties, p->vat.period.last)) {
+        Tell(window_,
+             "Momsavräkningen dateras periodens sista dag, som ligger i nästa räkenskapsår. "
+             "Bokför den i den bokföringsboken.");
+        return;
+    }
     if (!p->codes_usable) {
         Tell(window_,
              "Rätta momskoderna under Egenskaper - Momskoder... innan momsavräkningen "
@@ -251,6 +354,7 @@ void VatReturnDialog::PostSettlement() {
     window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
     if (QAction* recent = window_.action("Verifikationslista_senaste")) recent->setEnabled(true);
     p->settings.vat_reported.emplace_back(p->vat.period.first, p->vat.period.last);
+    RecordVatSettlement(p->settings, ledger->properties, posted->voucher_no);
     if (!SaveLedgerSettings(ledger->ledger_path, p->settings, window_.services().files)) {
         Tell(window_, "Momsavräkningen är bokförd som verifikation " +
                           std::to_string(posted->voucher_no) +

@@ -8,6 +8,10 @@
 // räkenskapsåret), spnAr (year), cboPeriod (month or quarter), txtOrgnr,
 // cmdVisa ("Visa rapport"), cmdEskd ("Spara fil för e-tjänsten..."),
 // cmdBokfor ("Bokför momsavräkning"), cmdStang ("Stäng").
+//
+// It opens on the last whole period before today of the kind last chosen for
+// the ledger. A month or quarter that reaches into the next or previous
+// fiscal year asks for that year's ledger and counts its months from there.
 
 #include <QDialog>
 #include <optional>
@@ -35,6 +39,11 @@ class VatReturnDialog final : public QDialog {
         LedgerSettings settings;
         bool codes_usable = true;
     };
+    VatPeriodKind Kind() const;
+    // The other fiscal year's ledger for `choice`, asked for unless the one
+    // chosen before fits; nothing after a cancel or a refusal shown.
+    std::optional<std::string> OtherYearPath(const VatPeriodChoice& choice,
+                                             const LedgerProperties& properties);
     // The chosen period's return, or nothing after the refusal was shown.
     // `need_org_nr`: an empty organisation number is refused too.
     std::optional<Prepared> Prepare(bool need_org_nr);
@@ -48,6 +57,7 @@ class VatReturnDialog final : public QDialog {
     QSpinBox* year_ = nullptr;
     QComboBox* period_ = nullptr;
     QLineEdit* org_nr_ = nullptr;
+    std::string other_year_path_;
 };
 
 // Shows the dialog (creating it when it is not open). Nothing happens when

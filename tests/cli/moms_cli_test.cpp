@@ -13,7 +13,24 @@
 namespace mivra {
 namespace {
 
+using test::CliRun;
 using test::RunCliCaptured;
+
+// The boxes of an upload file, "Element=amount" in the file's order.
+std::vector<std::string> Boxes(const std::string& eskd) {
+    std::vector<std::string> boxes;
+    std::size_t at = eskd.find("</Period>");
+    while (at != std::string::npos) {
+        std::size_t open = eskd.find("    <", at);
+        if (open == std::string::npos) break;
+        std::size_t close = eskd.find('>', open);
+        std::size_t end = eskd.find("</", close);
+        boxes.push_back(eskd.substr(open + 5, close - open - 5) + "=" +
+                        eskd.substr(close + 1, end - close - 1));
+        at = eskd.find('\n', end);
+    }
+    return boxes;
+}
 
 std::string Golden(const std::string& name) {
     return test::ReadAll(std::string(MIVRA_VAT_GOLDEN_DIR) + "/" + name);
@@ -55,7 +72,11 @@ TEST_F(CliMoms, WritesTheReportAndUploadFileWithoutTouchingTheLedger) {
     EXPECT_TRUE(test::ReadAll(report) == Golden("Momsdeklaration.txt"));
     EXPECT_TRUE(test::ReadAll(eskd) == Golden("moms_201503.eskd"));
     EXPECT_TRUE(test::ReadAll(path) == original);
-    EXPECT_FALSE(std::filesystem::exists(LedgerSettingsPath(path)));
+    // The number given is remembered for the ledger without any settlement.
+    EXPECT_EQ(LoadLedgerSettings(path)->org_nr, "556036-0793");
+    auto remembered = RunCliCaptured(Moms({"--period", "2015-Q1", "--eskd", eskd}));
+    ASSERT_EQ(remembered.code, 0) << remembered.err;
+    EXPECT_TRUE(test::ReadAll(eskd) == Golden("moms_201503.eskd"));
 }
 
 TEST_F(CliMoms, UsageErrorsExitTwoAndRefusalsOneWritingNothing) {
@@ -85,6 +106,7 @@ TEST_F(CliMoms, UsageErrorsExitTwoAndRefusalsOneWritingNothing) {
         EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << c.err_part;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.err_part;
+        EXPECT_FALSE(std::filesystem::exists(LedgerSettingsPath(path))) << c.err_part;
         EXPECT_TRUE(test::ReadAll(path) == original) << c.err_part;
     }
     auto missing = RunCliCaptured({"moms", dir.File("saknas.bok"), "--period", "år"});
@@ -159,6 +181,165 @@ TEST_F(CliMoms, AnUnreadableCodesFileIsReportedAndStopsTheSettlement) {
     EXPECT_EQ(posted.code, 1);
     EXPECT_NE(posted.err.find("Ingen momsavräkning bokförs."), std::string::npos) << posted.err;
     EXPECT_TRUE(test::ReadAll(path) == original);
+}
+
+TEST_F(CliMoms, CorrectedSettlementsStayOutOfTheReturnAndHandTypedOnesStayIn) {
+    const std::string eskd = dir.File("moms.eskd");
+    auto boxes = [&](const char* period) {
+        auto r =
+            RunCliCaptured(Moms({"--period", period, "--orgnr", "5560360793", "--eskd", eskd}));
+        EXPECT_EQ(r.code, 0) << r.err;
+        return Boxes(test::ReadAll(eskd));
+    };
+    const char* months[] = {"2015-01", "2015-02", "2015-03"};
+    std::map<std::string, std::vector<std::string>> before;
+    for (const char* month : months) before[month] = boxes(month);
+    ASSERT_EQ(before["2015-01"], (std::vector<std::string>{"ForsMomsEjAnnan=1100", "MomsUtgHog=250",
+                                                           "MomsUtgMedel=12", "MomsBetala=262"}));
+
+    // January's settlement corrected in January, February's in March.
+    const CliArgs steps[] = {
+        Moms({"--period", "2015-01", "--bokför"}),
+        {"korrigera", path, "8", "--date", "150131", "--force"},
+        Moms({"--period", "2015-02", "--bokför"}),
+        {"korrigera", path, "10", "--date", "150315"},
+    };
+    for (const CliArgs& step : steps) {
+        auto r = RunCliCaptured(step);
+        ASSERT_EQ(r.code, 0) << step[0] << ": " << r.err;
+    }
+    EXPECT_EQ(LoadLedgerSettings(path)->vat_settlements, (VatSettlementRecord{150101, {8, 10}}));
+    for (const char* month : months) EXPECT_EQ(boxes(month), before[month]) << month;
+    std::string report = RunCliCaptured(Moms({"--period", "2015-03"})).out;
+    EXPECT_NE(report.find("Korrigeringen ver. 11 av momsavr\xE4kningen ver. 10"), std::string::npos)
+        << report;
+
+    // A sale typed with the settlement's words is a sale.
+    auto typed =
+        RunCliCaptured({"post", path, "--date", "150331", "--text", "MOMSAVRÄKNING 1503-1503",
+                        "--row", "1930", "125", "--row", "3010", "100-", "--row", "2610", "25-"});
+    ASSERT_EQ(typed.code, 0) << typed.err;
+    EXPECT_EQ(boxes("2015-03"), (std::vector<std::string>{"ForsMomsEjAnnan=100", "MomsUtgHog=25",
+                                                          "MomsIngAvdr=100", "MomsBetala=-75"}));
+}
+
+TEST(CliMomsBoxes, ReverseChargeAndMiddlemanPurchasesReachTheirBoxes) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> rows;  // balanced on 1930
+        const char* codes;                         // the .moms file, if any
+        std::vector<std::string> boxes;
+    } const cases[] = {
+        {"domestic reverse charge at 25 %",
+         {{4425, 10000}, {2647, 2500}, {2617, -2500}},
+         nullptr,
+         {"InkopTjanstSverige=10000", "MomsInkopUtgHog=2500", "MomsIngAvdr=2500", "MomsBetala=0"}},
+        {"at 12 and 6 %",
+         {{4416, 1000}, {4427, 1000}, {2647, 180}, {2627, -120}, {2637, -60}},
+         nullptr,
+         {"InkopVaruSverige=1000", "InkopTjanstSverige=1000", "MomsInkopUtgMedel=120",
+          "MomsInkopUtgLag=60", "MomsIngAvdr=180", "MomsBetala=0"}},
+        {"a middleman's purchase in a triangular trade",
+         {{4010, 10000}},
+         "4010 37\r\n",
+         {"InkopVaruMellan3p=10000", "MomsBetala=0"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string path = dir.File("Test.bok");
+        std::vector<std::pair<int, double>> rows = c.rows;
+        std::vector<test::VatAccount> accounts{{1930, "BANK"}};
+        double sum = 0;
+        for (auto [account, amount] : c.rows) {
+            accounts.push_back({account, "KONTO"});
+            sum += amount;
+        }
+        rows.emplace_back(1930, -sum);
+        test::VatLedger(accounts, {{150210, "INK\xD6P", rows, {}}}).Save(path);
+        if (c.codes) test::WriteAll(VatCodesPath(path), c.codes);
+        const std::string eskd = dir.File("moms.eskd");
+        auto r = RunCliCaptured(
+            {"moms", path, "--period", "2015-02", "--orgnr", "5560360793", "--eskd", eskd});
+        ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(Boxes(test::ReadAll(eskd)), c.boxes) << c.what;
+    }
+}
+
+// A May-April company: April 2015 in last year's ledger, May and June in this one.
+class CliMomsBrokenYear : public ::testing::Test {
+  protected:
+    CliMomsBrokenYear() {
+        const std::vector<test::VatAccount> chart{{1930, "BANK"},     {2610, "UTG MOMS"},
+                                                  {2640, "ING MOMS"}, {2650, "MOMSREDOVISN"},
+                                                  {3010, "F\xD6RS"},  {4010, "INK"}};
+        auto earlier = test::VatLedger(
+            chart, {{150410, "APRIL", {{1930, 1250}, {3010, -1000}, {2610, -250}}, {}}});
+        earlier.SetProperties("Testfirman AB", 140501, 150430);
+        earlier.Save(last_year);
+        auto current = test::VatLedger(
+            chart, {{150520, "MAJ", {{1930, 2500}, {3010, -2000}, {2610, -500}}, {}},
+                    {150615, "JUNI", {{4010, 400}, {2640, 100}, {1930, -500}}, {}}});
+        current.SetProperties("Testfirman AB", 150501, 160430);
+        current.Save(path);
+    }
+    CliRun Moms(const std::string& ledger, std::initializer_list<std::string> rest) {
+        CliArgs args{"moms", ledger, "--period", "2015-Q2"};
+        args.insert(args.end(), rest);
+        return RunCliCaptured(args);
+    }
+    test::TempDir dir;
+    std::string path = dir.File("Bok 2015.bok");
+    std::string last_year = dir.File("Bok 2014.bok");
+    std::string eskd = dir.File("moms_201506.eskd");
+};
+
+TEST_F(CliMomsBrokenYear, TheQuarterTakesItsMonthsFromBothLedgers) {
+    const std::vector<std::string> quarter{"ForsMomsEjAnnan=3000", "MomsUtgHog=750",
+                                           "MomsIngAvdr=100", "MomsBetala=650"};
+    for (const auto& [ledger, other] : {std::pair{path, last_year}, std::pair{last_year, path}}) {
+        auto r = Moms(ledger, {"--med", other, "--orgnr", "5560360793", "--eskd", eskd});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Boxes(test::ReadAll(eskd)), quarter) << ledger;
+    }
+
+    // The settlement is dated the quarter's last day, so it goes in this year's ledger.
+    const std::string before = test::ReadAll(last_year);
+    auto wrong_year = Moms(last_year, {"--med", path, "--bokför"});
+    EXPECT_EQ(wrong_year.code, 1);
+    EXPECT_NE(wrong_year.err.find("Bokför den där"), std::string::npos) << wrong_year.err;
+    EXPECT_TRUE(test::ReadAll(last_year) == before);
+    auto settled = Moms(path, {"--med", last_year, "-o", dir.File("r.txt"), "--bokför"});
+    ASSERT_EQ(settled.code, 0) << settled.err;
+    EXPECT_EQ(settled.err, "Momsavräkningen är bokförd som verifikation 3.\n");
+    EXPECT_EQ(LoadLedgerSettings(path)->vat_reported,
+              (std::vector<std::pair<int, int>>{{150401, 150630}}));
+    auto again = Moms(path, {"--med", last_year, "--orgnr", "5560360793", "--eskd", eskd});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(Boxes(test::ReadAll(eskd)), quarter);
+}
+
+TEST_F(CliMomsBrokenYear, WithoutTheOtherYearOrWithTheWrongOneTheQuarterIsRefused) {
+    const std::string elsewhere = dir.File("Annan.bok");
+    test::SmallVatLedger().Save(elsewhere);
+    const struct {
+        std::vector<std::string> rest;
+        const char* err_part;
+    } cases[] = {
+        {{}, "--med FIL"},
+        {{"--med", elsewhere}, "ligger inte direkt före eller efter"},
+        {{"--med", dir.File("saknas.bok")}, "saknas.bok"},
+        {{"--med", last_year, "--orgnr", "5560360793", "--eskd", last_year}, "är en bokföringsbok"},
+    };
+    const std::string before = test::ReadAll(last_year);
+    for (const auto& c : cases) {
+        CliArgs args{"moms", path, "--period", "2015-Q2"};
+        args.insert(args.end(), c.rest.begin(), c.rest.end());
+        auto r = RunCliCaptured(args);
+        EXPECT_EQ(r.code, 1) << c.err_part;
+        EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.err_part;
+    }
+    EXPECT_TRUE(test::ReadAll(last_year) == before);
 }
 
 }  // namespace

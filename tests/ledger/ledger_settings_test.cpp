@@ -15,12 +15,18 @@ using test::WriteAll;
 TEST(LedgerSettings, RoundTripKeepsUnknownLines) {
     std::string bytes =
         "Organisationsnummer=556677-8899\r\nF\xF6retagsform=AB\r\nMomsredovisad=260101-260331\r\n"
-        "F\xF6retagsform=XY\r\nFramtida=x\r\n";
+        "Momsavr\xE4kningar=260101:9,14\r\nMomsperiod=kvartal\r\n"
+        "F\xF6retagsform=XY\r\nMomsavr\xE4kningar=260101:9,x\r\nFramtida=x\r\n";
     LedgerSettings s = ParseLedgerSettings(bytes);
     EXPECT_EQ(s.org_nr, "556677-8899");
     EXPECT_EQ(s.company_form, CompanyForm::Aktiebolag);
     ASSERT_EQ(s.vat_reported.size(), 1u);
     EXPECT_EQ(s.vat_reported[0], std::make_pair(260101, 260331));
+    EXPECT_EQ(s.vat_settlements, (VatSettlementRecord{260101, {9, 14}}));
+    EXPECT_EQ(s.vat_period_kind, "kvartal");
+    // A record of no settlements at all is a record too.
+    EXPECT_EQ(ParseLedgerSettings("Momsavr\xE4kningar=260101:\r\n").vat_settlements,
+              (VatSettlementRecord{260101, {}}));
     EXPECT_EQ(FormatLedgerSettings(s), bytes);
 }
 

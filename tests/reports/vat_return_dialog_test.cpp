@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <filesystem>
+#include <tuple>
 
 #include "dialogs/vat_codes_dialog.h"
 #include "ledger/ledger_settings.h"
@@ -113,6 +114,7 @@ class VatReturnDialogTest : public QObject {
         QCOMPARE(r.window->voucher_label()->text(), QString("9"));
         QCOMPARE(LoadLedgerSettings(r.path)->vat_reported,
                  (std::vector<std::pair<int, int>>{{150101, 150331}}));
+        QVERIFY(LoadLedgerSettings(r.path)->vat_settlements == (VatSettlementRecord{150101, {8}}));
         r.ui.shown.clear();
 
         // A second settlement asks first, and No (the default) books nothing.
@@ -122,6 +124,78 @@ class VatReturnDialogTest : public QObject {
         QCOMPARE(r.ui.shown[0].text, std::string(kReportedPeriodText));
         QCOMPARE(r.ui.shown[0].buttons, Buttons::YesNoDefaultNo);
         QCOMPARE(r.window->voucher_label()->text(), QString("9"));
+    }
+
+    void opensOnTheLastWholePeriodOfTheKindLastChosen() {
+        Rig r;
+        QVERIFY(r.opened);
+        VatReturnDialog* d = r.Declaration();
+        QVERIFY(d);
+        auto shown = [&] {
+            return std::make_tuple(Rig::In<QComboBox>(d, "cboPeriodtyp")->currentIndex(),
+                                   Rig::In<QSpinBox>(d, "spnAr")->value(),
+                                   Rig::In<QComboBox>(d, "cboPeriod")->currentIndex());
+        };
+        // 15 March: February is the last whole month, and the quarter not yet over
+        // is the year's first one.
+        QCOMPARE(shown(), std::make_tuple(0, 2015, 1));
+        Rig::In<QComboBox>(d, "cboPeriodtyp")->setCurrentIndex(1);
+        QCOMPARE(shown(), std::make_tuple(1, 2015, 0));
+        Rig::Click(d, "cmdVisa");
+        QCOMPARE(LoadLedgerSettings(r.path)->vat_period_kind, std::string("kvartal"));
+
+        Rig::Click(d, "cmdStang");
+        QTRY_VERIFY(!r.window->findChild<VatReturnDialog*>("FormMoms"));
+        r.clock.date = {2015, 8, 20};
+        d = r.Declaration();
+        QVERIFY(d);
+        QCOMPARE(shown(), std::make_tuple(1, 2015, 1));
+    }
+
+    void aQuarterAcrossTheYearAsksForTheOtherYearsLedger() {
+        test::WindowHarness h;
+        const std::vector<test::VatAccount> chart{{1930, "BANK"},     {2610, "UTG MOMS"},
+                                                  {2640, "ING MOMS"}, {2650, "MOMSREDOVISN"},
+                                                  {3010, "F\xD6RS"},  {4010, "INK"}};
+        auto earlier = test::VatLedger(
+            chart, {{150410, "APRIL", {{1930, 1250}, {3010, -1000}, {2610, -250}}, {}}});
+        earlier.SetProperties("Testfirman AB", 140501, 150430);
+        const std::string last_year = h.dir.File("Bok 2014.bok");
+        earlier.Save(last_year);
+        auto current = test::VatLedger(
+            chart, {{150520, "MAJ", {{1930, 2500}, {3010, -2000}, {2610, -500}}, {}},
+                    {150615, "JUNI", {{4010, 400}, {2640, 100}, {1930, -500}}, {}}});
+        current.SetProperties("Testfirman AB", 150501, 160430);
+        QVERIFY(h.Open(current, "Bok 2015.bok"));
+        h.window->action("mnu_momsdeklaration")->trigger();
+        auto* d = h.window->findChild<VatReturnDialog*>("FormMoms");
+        QVERIFY(d);
+        Rig::Choose(d, 1, 2015, 1, "5560360793");
+
+        // Cancelling the question for the other ledger does nothing more.
+        h.ui.ChooseNext(std::nullopt);
+        Rig::Click(d, "cmdEskd");
+        QCOMPARE(h.ui.dialogs.size(), std::size_t{1});
+        QCOMPARE(h.ui.dialogs[0].kind, FileDialogRequest::Kind::Open);
+        QCOMPARE(h.ui.dialogs[0].filter, std::string("Bokföringsbok (*.bok)|*.bok"));
+        QVERIFY(h.ui.shown.empty());
+
+        const std::string eskd = h.dir.File("Dokument/moms_201506.eskd");
+        h.ui.ChooseNext(last_year);
+        h.ui.ChooseNext(eskd);
+        Rig::Click(d, "cmdEskd");
+        QCOMPARE(h.ui.dialogs.size(), std::size_t{3});
+        const std::string file = test::ReadAll(eskd);
+        for (const char* box : {"<ForsMomsEjAnnan>3000<", "<MomsUtgHog>750<", "<MomsIngAvdr>100<",
+                                "<MomsBetala>650<"})
+            QVERIFY2(file.find(box) != std::string::npos, box);
+
+        // The ledger chosen is kept for the next click.
+        h.ui.shown.clear();
+        Rig::Click(d, "cmdBokfor");
+        QCOMPARE(h.ui.dialogs.size(), std::size_t{3});
+        QCOMPARE(h.ui.shown.size(), std::size_t{1});
+        QCOMPARE(h.ui.shown[0].text, std::string("Momsavräkningen är bokförd som verifikation 3."));
     }
 
     void refusalsLeaveEverythingAsItWas() {

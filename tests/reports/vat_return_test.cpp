@@ -28,15 +28,15 @@ std::string Golden(const std::string& name) {
 }
 
 VatReturn Compute(Ledger& ledger, const VatPeriod& period = kFirstQuarter,
-                  const VatCodes& codes = {}) {
-    auto vat = ComputeVatReturn(ledger, codes, period);
+                  const VatCodes& codes = {}, const std::set<int>& settlements = {}) {
+    auto vat = ComputeVatReturn(ledger, codes, period, settlements);
     EXPECT_TRUE(vat.ok());
     return vat.ok() ? *vat : VatReturn{};
 }
 
 // One voucher of rows on the given accounts, balanced on 1930.
 std::map<int, long long> BoxesOf(const std::vector<std::pair<int, double>>& rows,
-                                 double chart_flag = 1) {
+                                 double chart_flag = 1, const VatCodes& codes = {}) {
     std::vector<std::pair<int, double>> all = rows;
     double sum = 0;
     for (auto [a, amount] : rows) sum += amount;
@@ -44,7 +44,7 @@ std::map<int, long long> BoxesOf(const std::vector<std::pair<int, double>>& rows
     std::vector<test::VatAccount> accounts{{1930, "BANK"}};
     for (auto [a, amount] : rows) accounts.push_back({a, "KONTO"});
     auto fixture = OpenRaw(test::VatLedger(accounts, {{150210, "T", all, {}}}, chart_flag));
-    return Compute(fixture->ledger).kronor;
+    return Compute(fixture->ledger, kFirstQuarter, codes).kronor;
 }
 
 TEST(VatReturn, BoxesCountTheirSideAndDropOreTowardZero) {
@@ -52,6 +52,7 @@ TEST(VatReturn, BoxesCountTheirSideAndDropOreTowardZero) {
         const char* what;
         std::vector<std::pair<int, double>> rows;
         std::map<int, long long> boxes;
+        std::map<int, int> codes = {};
     } const cases[] = {
         {"credit sale and its VAT count positive",
          {{3010, -1000}, {2610, -250}},
@@ -76,8 +77,18 @@ TEST(VatReturn, BoxesCountTheirSideAndDropOreTowardZero) {
          {{4545, 2000}, {2615, -500}, {2640, 500}},
          {{50, 2000}, {60, 500}, {48, 500}, {49, 0}}},
         {"accounts without a box count nowhere", {{4010, 400}, {3911, -400}}, {{49, 0}}},
+        {"a domestic reverse-charge purchase owes its output VAT in 30",
+         {{4425, 10000}, {2647, 2500}, {2617, -2500}},
+         {{24, 10000}, {30, 2500}, {48, 2500}, {49, 0}}},
+        {"and at 12 and 6 % in 31 and 32",
+         {{4426, 1000}, {4427, 1000}, {2647, 180}, {2627, -120}, {2637, -60}},
+         {{24, 2000}, {31, 120}, {32, 60}, {48, 180}, {49, 0}}},
+        {"a middleman's purchase in a triangular trade counts its debit",
+         {{4010, 10000}},
+         {{37, 10000}, {49, 0}},
+         {{4010, 37}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(BoxesOf(c.rows), c.boxes) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(BoxesOf(c.rows, 1, VatCodes{c.codes}), c.boxes) << c.what;
 }
 
 TEST(VatReturn, BasLedgersAlsoReportTheirOwnVatRanges) {
@@ -289,7 +300,7 @@ TEST_F(VatSettlement, MovesThePeriodsVatOntoTheSettlementAccount) {
     for (int account : {2610, 2614, 2620, 2640}) EXPECT_EQ(moved[account], 0) << account;
 
     // The return of the settled period still reads the same, and says why.
-    VatReturn after = Compute(ledger);
+    VatReturn after = Compute(ledger, kFirstQuarter, {}, {posted->voucher_no});
     EXPECT_EQ(after.kronor, before.kronor);
     EXPECT_EQ(after.settlements, std::vector<int>{posted->voucher_no});
 }
@@ -309,6 +320,189 @@ TEST_F(VatSettlement, RefusesNothingToSettleAndMoreRowsThanAVoucherHas) {
     EXPECT_NE(refused.failure().message.text.find("2610, 2614, 2620, 2640, 2641"),
               std::string::npos)
         << refused.failure().message.text;
+}
+
+// January sold and bought; its settlement 3 corrected on the same day (4)
+// and that correction corrected again in February (5); a February sale typed
+// with the settlement's text and date, and another with the bare word.
+test::RawLedger CorrectedSettlementLedger() {
+    const char* settlement = "MOMSAVR\xC4KNING 1501-1501";
+    return test::VatLedger(
+        {{1930, "BANK"},
+         {2610, "UTG MOMS"},
+         {2640, "ING MOMS"},
+         {2650, "MOMSREDOVISN"},
+         {3010, "F\xD6RS"},
+         {4010, "INK"}},
+        {
+            {150110, "F\xD6RS", {{1930, 1250}, {3010, -1000}, {2610, -250}}, {}},
+            {150115, "INK", {{4010, 400}, {2640, 100}, {1930, -500}}, {}},
+            {150131, settlement, {{2610, 250}, {2640, -100}, {2650, -150}}, {}},
+            {150131, "KORR VER 3 MOMSAVR\xC4KNIN", {{2610, -250}, {2640, 100}, {2650, 150}}, {}},
+            {150210, "KORR VER 4 KORR VER 3 MO", {{2610, 250}, {2640, -100}, {2650, -150}}, {}},
+            {150228, "MOMSAVR\xC4KNING 1502-1502", {{1930, 125}, {3010, -100}, {2610, -25}}, {}},
+            {150227, "MOMSAVR\xC4KNING 1502-1502", {{1930, 10}, {3010, -10}}, {}},
+            {150228, "MOMSAVR\xC4KNING FEB", {{1930, 20}, {3010, -20}}, {}},
+        });
+}
+
+TEST(VatSettlements, CorrectionsOfARecordedSettlementAreLeftOutWhereverTheyAreDated) {
+    auto fixture = OpenRaw(CorrectedSettlementLedger());
+    struct Case {
+        VatPeriod period;
+        std::map<int, long long> boxes;
+        std::vector<int> left_out;
+    } const cases[] = {
+        {{150101, 150131}, {{5, 1000}, {10, 250}, {48, 100}, {49, 150}}, {3, 4}},
+        // The hand-typed vouchers are sales like any other.
+        {{150201, 150228}, {{5, 130}, {10, 25}, {49, 25}}, {5}},
+    };
+    for (const Case& c : cases) {
+        VatReturn vat = Compute(fixture->ledger, c.period, {}, {3});
+        EXPECT_EQ(vat.kronor, c.boxes) << c.period.first;
+        EXPECT_EQ(vat.settlements, c.left_out) << c.period.first;
+    }
+    VatReturn january = Compute(fixture->ledger, {150101, 150131}, {}, {3});
+    EXPECT_EQ(january.corrections, (std::map<int, int>{{4, 3}}));
+    std::string report = VatReturnReport(fixture->ledger, january, "");
+    EXPECT_NE(report.find("Korrigeringen ver. 4 av momsavr\xE4kningen ver. 3 r\xE4knas inte med"),
+              std::string::npos)
+        << report;
+}
+
+TEST(VatSettlements, OlderSettlementsAreFoundOnceByTheirTextAndDate) {
+    auto fixture = OpenRaw(CorrectedSettlementLedger());
+    struct Case {
+        const char* what;
+        std::optional<VatSettlementRecord> record;
+        std::set<int> settlements;
+        bool found;
+    } const cases[] = {
+        // Only the program's own text on the last day of its month; the
+        // hand-typed one of that form cannot be told apart.
+        {"no record yet", std::nullopt, {3, 6}, true},
+        {"a record carried from another year", VatSettlementRecord{140101, {3}}, {3, 6}, true},
+        {"this year's record", VatSettlementRecord{150101, {3}}, {3}, false},
+        {"a record of none", VatSettlementRecord{150101, {}}, {}, false},
+    };
+    for (const Case& c : cases) {
+        LedgerSettings settings;
+        settings.vat_settlements = c.record;
+        bool found = !c.found;
+        auto settlements = VatSettlements(fixture->ledger, settings, &found);
+        ASSERT_TRUE(settlements.ok()) << c.what;
+        EXPECT_EQ(*settlements, c.settlements) << c.what;
+        EXPECT_EQ(found, c.found) << c.what;
+        // Once found, the record answers.
+        ASSERT_TRUE(settings.vat_settlements) << c.what;
+        EXPECT_EQ(settings.vat_settlements->fiscal_start, 150101) << c.what;
+        EXPECT_EQ(std::set<int>(settings.vat_settlements->vouchers.begin(),
+                                settings.vat_settlements->vouchers.end()),
+                  c.settlements)
+            << c.what;
+    }
+    LedgerSettings settings;
+    RecordVatSettlement(settings, fixture->ledger.properties, 9);
+    RecordVatSettlement(settings, fixture->ledger.properties, 12);
+    EXPECT_EQ(settings.vat_settlements, (VatSettlementRecord{150101, {9, 12}}));
+}
+
+TEST(VatPeriod, AQuarterAcrossTheTurnOfABrokenYearTakesTheOtherYearsLedger) {
+    const LedgerProperties year{"X", 150501, 160430};
+    const LedgerProperties before{"X", 140501, 150430};
+    const LedgerProperties after{"X", 160501, 170430};
+    const LedgerProperties apart{"X", 130501, 140430};
+    struct Case {
+        const char* text;
+        const LedgerProperties* other;
+        std::optional<VatPeriod> period;
+        const char* refusal_part;
+    } const cases[] = {
+        {"2015-Q2", &before, VatPeriod{150401, 150630}, ""},
+        {"2016-Q2", &after, VatPeriod{160401, 160630}, ""},
+        {"2015-06", &before, VatPeriod{150601, 150630}, ""},
+        {"2015-Q2", nullptr, std::nullopt, "delvis utanför räkenskapsåret 150501-160430"},
+        {"2015-Q2", &after, std::nullopt, "delvis utanför räkenskapsåren"},
+        {"2015-Q2", &apart, std::nullopt, "ligger inte direkt före eller efter"},
+        // A period wholly in the other year is made from that year's ledger.
+        {"2015-04", &before, std::nullopt, "ligger utanför räkenskapsåret 150501-160430"},
+    };
+    for (const Case& c : cases) {
+        auto choice = ParseVatPeriodChoice(c.text);
+        ASSERT_TRUE(choice) << c.text;
+        auto period = ResolveVatPeriod(*choice, year, c.other);
+        if (c.period) {
+            ASSERT_TRUE(period.ok()) << c.text << ": " << period.failure().message.text;
+            EXPECT_EQ(*period, *c.period) << c.text;
+        } else {
+            ASSERT_FALSE(period.ok()) << c.text;
+            EXPECT_NE(period.failure().message.text.find(c.refusal_part), std::string::npos)
+                << c.text << ": " << period.failure().message.text;
+        }
+    }
+    const std::pair<const char*, bool> needs[] = {{"2015-Q2", true},  {"2016-Q2", true},
+                                                  {"2015-06", false}, {"2015-04", false},
+                                                  {"2014-Q2", false}, {"år", false}};
+    for (auto [text, need] : needs)
+        EXPECT_EQ(NeedsOtherFiscalYear(*ParseVatPeriodChoice(text), year), need) << text;
+}
+
+TEST(VatReturn, TheOtherYearsMonthsCountWithItsOwnSettlementsLeftOut) {
+    auto earlier = OpenRaw(
+        test::VatLedger({{1930, "BANK"},
+                         {2610, "UTG MOMS"},
+                         {2650, "MOMSREDOVISN"},
+                         {3010, "F\xD6RS"},
+                         {3020, "GAMLA F\xD6RS"}},
+                        {{150320, "MARS", {{1930, 125}, {3010, -100}, {2610, -25}}, {}},
+                         {150331, "MOMSAVR\xC4KNING 1501-1503", {{2610, 25}, {2650, -25}}, {}},
+                         {150410, "APRIL", {{1930, 625}, {3020, -500}, {2610, -125}}, {}},
+                         {150430, "MOMSAVR\xC4KNING 1504-1504", {{2610, 125}, {2650, -125}}, {}}}));
+    earlier->ledger.properties = {"X", 140501, 150430};
+    auto fixture = OpenRaw(
+        test::VatLedger({{1930, "BANK"}, {2610, "UTG MOMS"}, {3010, "F\xD6RS"}},
+                        {{150615, "JUNI", {{1930, 1250}, {3010, -1000}, {2610, -250}}, {}}}));
+    fixture->ledger.properties = {"X", 150501, 160430};
+    OtherVatYear other{earlier->ledger, {2, 4}};
+    auto vat = ComputeVatReturn(fixture->ledger, {}, {150401, 150630}, {}, &other);
+    ASSERT_TRUE(vat.ok());
+    EXPECT_EQ(vat->kronor, (std::map<int, long long>{{5, 1500}, {10, 375}, {49, 375}}));
+    EXPECT_EQ(vat->other_year_settlements, std::vector<int>{4});
+    std::string report = VatReturnReport(fixture->ledger, *vat, "");
+    // The account only the other year has is named from there.
+    EXPECT_NE(report.find("3020 GAMLA F\xD6RS"), std::string::npos) << report;
+}
+
+TEST(VatPeriod, TheWindowProposesTheLastWholePeriodBeforeToday) {
+    const LedgerProperties calendar{"X", 150101, 151231};
+    const LedgerProperties broken{"X", 150501, 160430};
+    using K = VatPeriodKind;
+    struct Case {
+        K kind;
+        CalendarDate today;
+        const LedgerProperties& properties;
+        VatPeriodChoice proposed;
+    } const cases[] = {
+        {K::Month, {2015, 3, 15}, calendar, {K::Month, 2015, 2}},
+        {K::Month, {2015, 3, 1}, calendar, {K::Month, 2015, 2}},
+        {K::Quarter, {2015, 7, 1}, calendar, {K::Quarter, 2015, 2}},
+        {K::Quarter, {2015, 6, 30}, calendar, {K::Quarter, 2015, 1}},
+        // Kept to the fiscal year: its first period before it has ended,
+        // its last one long after.
+        {K::Month, {2015, 1, 10}, calendar, {K::Month, 2015, 1}},
+        {K::Quarter, {2015, 3, 15}, calendar, {K::Quarter, 2015, 1}},
+        {K::Month, {2017, 6, 1}, calendar, {K::Month, 2015, 12}},
+        {K::Month, {2016, 1, 5}, broken, {K::Month, 2015, 12}},
+        {K::Quarter, {2016, 6, 1}, broken, {K::Quarter, 2016, 1}},
+        {K::Quarter, {2016, 8, 1}, broken, {K::Quarter, 2016, 2}},
+        {K::FiscalYear, {2015, 3, 15}, calendar, {K::FiscalYear, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        VatPeriodChoice got = ProposedVatPeriod(c.kind, c.today, c.properties);
+        EXPECT_EQ(got.kind, c.proposed.kind);
+        EXPECT_EQ(got.year, c.proposed.year) << c.today.year << "-" << c.today.month;
+        EXPECT_EQ(got.number, c.proposed.number) << c.today.year << "-" << c.today.month;
+    }
 }
 
 }  // namespace
