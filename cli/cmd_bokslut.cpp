@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "entry/year_result.h"
+#include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "text/text_conventions.h"
 
@@ -70,9 +71,12 @@ int RunBokslut(const CliArgs& args, CliIo& io) {
     auto looked_at = OpenLedger(io.files, parsed->path, {.read_only = true});
     if (!looked_at) return Refuse(io, looked_at.failure().message.text);
     const Ledger& preview = looked_at->ledger;
-    const int account = parsed->account.value_or(ProposedEquityAccount(preview.accounts));
+    // An unreadable settings file only costs the proposal its company form.
+    const CompanyForm form =
+        LoadLedgerSettings(parsed->path, io.files).value_or(LedgerSettings{}).company_form;
+    const int account = parsed->account.value_or(ProposedEquityAccount(preview.accounts, form));
     const std::string date = parsed->date.value_or(FormatLedgerDate(preview.properties.fiscal_end));
-    auto voucher = YearResultVoucher(preview.accounts, account, date);
+    auto voucher = YearResultVouchers(preview.accounts, account, date);
     if (!voucher) return Refuse(io, voucher.failure().message.text);
     if (YearResultBooked(preview.accounts) && !parsed->again) {
         return Refuse(io, BookAgainQuestion(preview.accounts).text + " Ange i så fall --again.");

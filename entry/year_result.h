@@ -9,6 +9,7 @@
 
 #include "entry/posting.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_settings.h"
 #include "platform/outcome.h"
 
 namespace mivra {
@@ -32,9 +33,20 @@ double YearResult(const AccountTable& accounts);
 // The equity accounts in use (2000-2099) in ascending order.
 std::vector<int> EquityAccounts(const AccountTable& accounts);
 
-// 2099 when it is in use, else 2019, else 2010 (which posting creates as
-// "EGET KAPITAL" when the chart lacks it).
-int ProposedEquityAccount(const AccountTable& accounts);
+// The account the result goes to by the company form: 2099 for an
+// aktiebolag, 2069 for an association, 2010 for a sole trader. Without a
+// form, what the chart already points to: 2099, 2069 or 2019 when in use,
+// else 2099 beside a share capital (2080-2098), 2069 beside an
+// association's capital (2060-2068), else 2010.
+int ProposedEquityAccount(const AccountTable& accounts, CompanyForm form = CompanyForm::Unknown);
+
+// What the user may choose from: every equity account in use and every BAS
+// equity account, ascending.
+std::vector<int> EquityChoices(const AccountTable& accounts);
+
+// The name an equity account is shown and created with: its own when in
+// use, else its BAS name in 13 characters (Windows-1252).
+std::string EquityAccountName(const AccountTable& accounts, int number);
 
 // Whether a result has been posted before: 8999 holds a balance.
 bool YearResultBooked(const AccountTable& accounts);
@@ -42,17 +54,21 @@ bool YearResultBooked(const AccountTable& accounts);
 // The question before a second booking (Ja/Nej).
 MessageBox BookAgainQuestion(const AccountTable& accounts);
 
-// The voucher's fields: 8999 gets the negated result, the equity account the
-// result. Refused when the account is not an equity account of the chart, or
-// when there is no result to post. `date` is YYMMDD (Windows-1252).
-[[nodiscard]] Outcome<VoucherInput> YearResultVoucher(const AccountTable& accounts,
-                                                      int equity_account, const std::string& date);
+// The vouchers' fields: 8999 gets the negated result, the equity account the
+// result, each spread over rows under the row limit (one voucher unless the
+// result needs more than ten rows). An equity account missing from the chart
+// is created with its BAS name. Refused when the account is not 2000-2099,
+// or when there is no result to post. `date` is YYMMDD (Windows-1252).
+[[nodiscard]] Outcome<std::vector<VoucherInput>> YearResultVouchers(const AccountTable& accounts,
+                                                                    int equity_account,
+                                                                    const std::string& date);
 
-// YearResultVoucher, then PostVoucher.
-[[nodiscard]] Outcome<PostedVoucher> PostYearResult(Ledger& ledger, int equity_account,
-                                                    const std::string& date);
+// YearResultVouchers, each through PostVoucher. Should a later one fail, the
+// ones already posted stay and the failure names them.
+[[nodiscard]] Outcome<std::vector<PostedVoucher>> PostYearResult(Ledger& ledger, int equity_account,
+                                                                 const std::string& date);
 
-// The notice after posting (UTF-8): which voucher, how much, to which account.
-std::string YearResultPostedText(const PostedVoucher& posted, int equity_account);
+// The notice after posting (UTF-8): which vouchers, how much, to which account.
+std::string YearResultPostedText(const std::vector<PostedVoucher>& posted, int equity_account);
 
 }  // namespace mivra

@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 
 #include "entry/year_result.h"
+#include "ledger/ledger_settings.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -46,18 +47,20 @@ YearResultDialog::YearResultDialog(MainWindow& window)
     account_->setObjectName("Combo1");
     account_->setFont(FieldFont());
     account_->setGeometry(Twips(2520), Twips(660), Twips(2640), Twips(315));
-    const int proposed = ProposedEquityAccount(ledger.accounts);
-    std::vector<int> choices = EquityAccounts(ledger.accounts);
+    const CompanyForm form = LoadLedgerSettings(ledger.ledger_path, window.services().files)
+                                 .value_or(LedgerSettings{})
+                                 .company_form;
+    const int proposed = ProposedEquityAccount(ledger.accounts, form);
+    std::vector<int> choices = EquityChoices(ledger.accounts);
     if (std::find(choices.begin(), choices.end(), proposed) == choices.end()) {
-        choices.insert(choices.begin(), proposed);
+        choices.push_back(proposed);
+        std::sort(choices.begin(), choices.end());
     }
     for (int n : choices) {
-        const AccountRecord& a = ledger.accounts.at(n);
-        const std::string text =
-            a.InUse() ? AccountFieldText(n, a.name) : AccountFieldText(n, "EGET KAPITAL");
+        const std::string text = AccountFieldText(n, EquityAccountName(ledger.accounts, n));
         account_->addItem(QStringFromCp1252(text), n);
-        if (n == proposed) account_->setCurrentIndex(account_->count() - 1);
     }
+    account_->setCurrentIndex(account_->findData(proposed));
 
     MakeLabel(this, "Label3", QStringLiteral("Datum:"), 240, 1140, 2200, 255);
     date_ = new QLineEdit(this);

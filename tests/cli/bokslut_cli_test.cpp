@@ -90,5 +90,53 @@ TEST_F(CliBokslut, RefusesWhatTheWindowRefusesAndBadArguments) {
     EXPECT_TRUE(test::ReadAll(path) == before);
 }
 
+// A new aktiebolag whose chart lacks 2099, closing a year of 179 998 765,44.
+TEST_F(CliBokslut, AnAktiebolagClosesALargeYearOnAMissing2099) {
+    raw.SetAccount(2019, "", 0, 0);
+    raw.SetAccount(2010, "EGET KAPITAL", 0, 0);
+    raw.SetAccount(1920, "BANK", 0, 0);
+    raw.SetAccount(3000, "INT\xC4KTER", 0, 0);
+    test::RawLedger big = raw;
+    big.AddVoucher({150401, "STOR F\xD6RS\xC4LJNING", {{1920, 90000000}, {3000, -90000000}}, {}});
+    big.AddVoucher(
+        {150402, "STOR F\xD6RS\xC4LJNING", {{1920, 89986765.44}, {3000, -89986765.44}}, {}});
+    big.Save(path);
+    struct Case {
+        const char* form;  // the .bok.ini line
+        std::vector<std::string> args;
+        std::string out;
+        int account;
+    } cases[] = {
+        {"F\xF6retagsform=AB\r\n",
+         {},
+         "Årets resultat (vinst 179998765,44) har bokförts mot konto 2099 som verifikation 4.\n",
+         2099},
+        {"F\xF6retagsform=IF\r\n",
+         {},
+         "Årets resultat (vinst 179998765,44) har bokförts mot konto 2069 som verifikation 4.\n",
+         2069},
+        {"",
+         {"--account", "2099"},
+         "Årets resultat (vinst 179998765,44) har bokförts mot konto 2099 som verifikation 4.\n",
+         2099},
+    };
+    for (const auto& c : cases) {
+        big.Save(path);
+        test::WriteAll(path + ".ini", c.form);
+        CliArgs args{"bokslut", path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = test::RunCliCaptured(args);
+        ASSERT_EQ(r.code, 0) << c.form << r.err;
+        EXPECT_EQ(r.out, c.out);
+        auto shown = test::RunCliCaptured({"visa", path, "4"});
+        ASSERT_EQ(shown.code, 0) << shown.err;
+        const std::string name = c.account == 2099 ? "2099 ÅRETS RESULT." : "2069 ÅRETS RESULT.";
+        for (const std::string& row : {std::string("8999 ÅRETS RESULT."), name,
+                                       std::string("99999999,99"), std::string("79998765,45")}) {
+            EXPECT_NE(shown.out.find(row), std::string::npos) << row << "\n" << shown.out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mivra

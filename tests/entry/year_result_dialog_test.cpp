@@ -13,6 +13,7 @@
 #include "entry/year_result_dialog.h"
 #include "ledger/open_ledger.h"
 #include "support/window_harness.h"
+#include "text/cp1252.h"
 
 using namespace mivra;
 
@@ -54,7 +55,9 @@ class YearResultDialogTest : public QObject {
         QCOMPARE(d->findChild<QLabel*>("Resultat")->text(),
                  QString::fromUtf8("12000,00 kr (vinst)"));
         auto* combo = d->findChild<QComboBox*>("Combo1");
-        QCOMPARE(combo->count(), 2);
+        // Every equity account of the chart and of BAS can be chosen.
+        QCOMPARE(combo->count(), int(EquityChoices(h.window->ledger()->accounts).size()));
+        QVERIFY(combo->count() > 50);
         QCOMPARE(combo->currentText(), QString::fromUtf8("2019 ÅRETS RESULTA"));
         QCOMPARE(d->findChild<QLineEdit*>("Text1")->text(), QString("151231"));
 
@@ -76,6 +79,25 @@ class YearResultDialogTest : public QObject {
         // Nothing left: a notice, no dialog.
         QVERIFY(!Trigger(h));
         QCOMPARE(h.ui.shown.back().text, std::string(kNothingToBookText));
+    }
+
+    // A new aktiebolag whose chart holds only a sole trader's 2010.
+    void anAktiebolagIsOffered2099AndGetsItCreated() {
+        test::WindowHarness h;
+        test::RawLedger raw = LastYear();
+        raw.SetAccount(2019, "", 0, 0);
+        raw.Save(h.dir.File("ab.bok"));
+        test::WriteAll(h.dir.File("ab.bok.ini"), "F\xF6retagsform=AB\r\n");
+        QVERIFY(h.Open(raw, "ab.bok"));
+        YearResultDialog* d = Trigger(h);
+        QVERIFY(d);
+        auto* combo = d->findChild<QComboBox*>("Combo1");
+        QCOMPARE(combo->currentText(), QString::fromUtf8("2099 ÅRETS RESULT."));
+        QCOMPARE(combo->itemText(0), QString::fromUtf8("2010 EGET KAPITAL"));
+        d->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(h.window->ledger()->accounts.at(2099).name,
+                 PadField("\xC5RETS RESULT.", kAccountNameWidth));
+        QCOMPARE(h.window->ledger()->accounts.at(2099).balance, -12000.0);
     }
 
     void aSecondBookingAsksFirstAndARefusalKeepsTheDialog() {
