@@ -1,5 +1,10 @@
 #include "entry/correction.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "entry/row_limit.h"
 #include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -55,10 +60,28 @@ VoucherInput CorrectionInput(const ShownVoucher& original, std::string_view date
     VoucherInput input;
     input.date = std::string(date);
     input.text = CorrectionText(original.number, original.record.text);
+    std::vector<AmountRow> rows;
+    bool over_limit = false;
     for (const ShownRow& row : original.rows) {
         const auto i = static_cast<std::size_t>(row.row);
         input.accounts[i] = AccountFieldText(row.account, row.name);
         input.amounts[i] = FormatSignedAmount(-row.amount);
+        rows.push_back({row.account, -std::llround(row.amount * 100)});
+        over_limit = over_limit || std::llabs(rows.back().ore) > kMaxRowOre;
+    }
+    // A row of 100 million or more (a voucher from another program) can only
+    // be cancelled in rows under the limit; they then follow one another.
+    std::vector<AmountRow> spread = SpreadOverRows(rows);
+    if (!over_limit || spread.size() > kVoucherRows) return input;
+    input.accounts = {};
+    input.amounts = {};
+    for (std::size_t i = 0; i < spread.size(); ++i) {
+        const ShownRow* named = nullptr;
+        for (const ShownRow& row : original.rows) {
+            if (row.account == spread[i].account) named = &row;
+        }
+        input.accounts[i] = AccountFieldText(spread[i].account, named->name);
+        input.amounts[i] = FormatSignedAmount(static_cast<double>(spread[i].ore) / 100);
     }
     return input;
 }

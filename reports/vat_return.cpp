@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "entry/correction.h"
+#include "entry/row_limit.h"
 #include "reports/chart_report_lines.h"
 #include "reports/column_writer.h"
 #include "text/cp1252.h"
@@ -411,6 +412,11 @@ Outcome<VoucherInput> SettlementVoucher(const Ledger& ledger, const VatReturn& v
     if (payable != 0) rows.push_back({kVatSettlementAccount, -payable});
     long long rounding = payable - sum;
     if (rounding != 0) rows.push_back({kRoundingAccount, rounding});
+    // A row holds less than 100 million; a larger amount takes several rows.
+    std::vector<AmountRow> spread;
+    for (const Row& r : rows) spread.push_back({r.account, r.ore});
+    rows.clear();
+    for (const AmountRow& r : SpreadOverRows(spread)) rows.push_back({r.account, r.ore});
     if (rows.size() > static_cast<std::size_t>(kVoucherRows)) {
         std::string names;
         for (const Row& r : rows) names += (names.empty() ? "" : ", ") + std::to_string(r.account);

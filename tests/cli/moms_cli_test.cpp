@@ -146,6 +146,27 @@ TEST_F(CliMoms, BokforPostsTheSettlementOnceAndPostGuardsThePeriod) {
     EXPECT_EQ(RunCliCaptured(april).code, 0);
 }
 
+// A settlement of 120 000 000 and its correction: each row under 100 million.
+TEST(CliMomsLarge, SettlementAndItsCorrectionSpreadAmountsOverRows) {
+    test::TempDir dir;
+    const std::string path = dir.File("Stor.bok");
+    test::VatLedger(
+        {{1930, "BANK"}, {2610, "UTG MOMS 25"}, {3010, "F\xD6RS\xC4LJNING"}},
+        {{150110, "T", {{1930, 75000000}, {3010, -60000000}, {2610, -15000000}}, {}},
+         {150120, "T", {{1930, 99999999.99}, {3010, -34999999.99}, {2610, -65000000}}, {}},
+         {150130, "T", {{1930, 99999999.99}, {3010, -59999999.99}, {2610, -40000000}}, {}}})
+        .Save(path);
+    auto settled = RunCliCaptured({"moms", path, "--period", "2015-01", "--bokför"});
+    ASSERT_EQ(settled.code, 0) << settled.err;
+    EXPECT_EQ(settled.err, "Momsavräkningen är bokförd som verifikation 4.\n");
+    auto corrected = RunCliCaptured({"korrigera", path, "4", "--date", "150131", "--force"});
+    ASSERT_EQ(corrected.code, 0) << corrected.err;
+    auto shown = RunCliCaptured({"visa", path, "5"});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    for (const char* amount : {"99999999,99-", "20000000,01-", "99999999,99+", "20000000,01+"})
+        EXPECT_NE(shown.out.find(amount), std::string::npos) << amount << "\n" << shown.out;
+}
+
 TEST_F(CliMoms, CorrectionsAndSieVouchersInAReportedPeriodNeedForce) {
     LedgerSettings reported;
     reported.vat_reported = {{150101, 150331}};

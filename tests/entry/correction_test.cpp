@@ -144,6 +144,25 @@ TEST_F(Correction, EarlierCorrectionIsTheLastOneFound) {
                           Icon::Question, Buttons::YesNoDefaultNo}));
 }
 
+// A voucher whose row holds 100 million or more (written by another program)
+// is cancelled in rows under the limit.
+TEST_F(Correction, ARowOver100MillionIsCancelledInRowsUnderTheLimit) {
+    raw.AddVoucher({150301, "AKTIER", {{1930, 150000000}, {5010, -150000000}}, {}});
+    raw.Save(path);
+    Ledger ledger = Open();
+    auto prepared = PrepareCorrection(ledger, 1, "150320");
+    ASSERT_TRUE(prepared.ok());
+    const std::array<std::string, kVoucherRows> accounts{"1930 BANK", "1930 BANK", "5010 LOKALHYRA",
+                                                         "5010 LOKALHYRA"};
+    const std::array<std::string, kVoucherRows> amounts{"99999999,99-", "50000000,01-",
+                                                        "99999999,99+", "50000000,01+"};
+    EXPECT_EQ(prepared->input.accounts, accounts);
+    EXPECT_EQ(prepared->input.amounts, amounts);
+    ASSERT_TRUE(PostVoucher(ledger, prepared->input).ok());
+    EXPECT_EQ(Balances(ledger),
+              (std::map<int, std::string>{{1930, "5000,00"}, {2640, "0,00"}, {5010, "0,00"}}));
+}
+
 TEST_F(Correction, RefusedCorrectionLeavesTheFileAlone) {
     Ledger ledger = Open();
     Post(ledger, "HYRA", {"5010 LOKALHYRA", "1930 BANK"}, {"100+", "100-"});

@@ -13,6 +13,7 @@
 #include "reports/report_fixture.h"
 #include "reports/vat_fixture.h"
 #include "support/temp_dir.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -503,6 +504,36 @@ TEST(VatPeriod, TheWindowProposesTheLastWholePeriodBeforeToday) {
         EXPECT_EQ(got.year, c.proposed.year) << c.today.year << "-" << c.today.month;
         EXPECT_EQ(got.number, c.proposed.number) << c.today.year << "-" << c.today.month;
     }
+}
+
+TEST(VatSettlementRows, OutputVatOf100MillionOrMoreTakesSeveralRows) {
+    // Sales of 480 000 000 with 120 000 000 output VAT, in two vouchers each under the limit.
+    test::TempDir dir;
+    test::VatLedger(
+        {{1930, "BANK"}, {2610, "UTG MOMS 25"}, {3010, "F\xD6RS\xC4LJNING"}},
+        {{150110, "T", {{1930, 75000000}, {3010, -60000000}, {2610, -15000000}}, {}},
+         {150120, "T", {{1930, 99999999.99}, {3010, -34999999.99}, {2610, -65000000}}, {}},
+         {150130, "T", {{1930, 99999999.99}, {3010, -59999999.99}, {2610, -40000000}}, {}}})
+        .Save(dir.File("Stor.bok"));
+    auto opened = OpenLedger(DiskFiles(), dir.File("Stor.bok"));
+    ASSERT_TRUE(opened.ok());
+    Ledger& ledger = opened->ledger;
+    auto input = SettlementVoucher(ledger, Compute(ledger));
+    ASSERT_TRUE(input.ok()) << input.failure().message.text;
+    const std::pair<const char*, const char*> rows[] = {
+        {"2610 UTG MOMS 25", "99999999,99+"},
+        {"2610 UTG MOMS 25", "20000000,01+"},
+        {"2650 MOMSREDOVISN", "99999999,99-"},
+        {"2650 MOMSREDOVISN", "20000000,01-"},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(input->accounts[i], rows[i].first) << i;
+        EXPECT_EQ(input->amounts[i], rows[i].second) << i;
+    }
+    auto posted = PostVoucher(ledger, *input);
+    ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
+    EXPECT_EQ(FormatDecimal(ledger.accounts.at(2610).balance), "0,00");
+    EXPECT_EQ(FormatDecimal(ledger.accounts.at(2650).balance), "-120000000,00");
 }
 
 }  // namespace
