@@ -10,18 +10,23 @@
 namespace mivra {
 namespace {
 
+bool IsZero(double value) { return FormatDecimal(value) == "0,00"; }
+
 // The account classes the format names: assets, liabilities and equity,
-// income and costs; 8000-9999 mixes financial items and year-end entries and
-// is left to the receiving program.
-const char* AccountType(int number) {
+// income and costs. 8000-8999 mixes financial income and costs: interest
+// income (83xx) is income, interest costs (84xx) and taxes and the result
+// (89xx) are costs, and the rest tells by which side its balance is on. A
+// receiving program without a type guesses, and some guess wrong.
+const char* AccountType(int number, double balance) {
     if (number < 2000) return "T";
     if (number < 3000) return "S";
     if (number < 4000) return "I";
     if (number < 8000) return "K";
-    return nullptr;
+    if (number / 100 == 83) return "I";
+    if (number / 100 == 84 || number / 100 == 89) return "K";
+    if (number < 8900 && balance < 0 && !IsZero(balance)) return "I";
+    return "K";
 }
-
-bool IsZero(double value) { return FormatDecimal(value) == "0,00"; }
 
 std::string Number(int n) { return std::to_string(n); }
 
@@ -64,8 +69,8 @@ Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options) 
             w.Record("#KONTO", {{Number(n)}, {std::string(TrimRight(accounts.at(n).name))}});
     }
     for (int n = kFirstAccount; n <= kLastAccount; ++n) {
-        if (accounts.at(n).InUse() && AccountType(n))
-            w.Record("#KTYP", {{Number(n)}, {AccountType(n)}});
+        if (accounts.at(n).InUse())
+            w.Record("#KTYP", {{Number(n)}, {AccountType(n, accounts.at(n).balance)}});
     }
     auto balances = [&](const char* label, int from, int to, double AccountRecord::*field) {
         for (int n = from; n <= to; ++n) {

@@ -1,14 +1,18 @@
 #include "exchange/sie_import.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <span>
 
 #include "dialogs/properties_rules.h"
 #include "entry/posting.h"
+#include "entry/row_limit.h"
 #include "exchange/sie_syntax.h"
+#include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
+#include "ledger/org_number.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 
@@ -176,6 +180,8 @@ std::optional<Failure> Reader::Record(const SieRecord& r) {
         }
     } else if (l == "#FNAMN") {
         f_.business_name = Field(r, 0);
+    } else if (l == "#ORGNR") {
+        f_.org_nr = Field(r, 0);
     } else if (l == "#KPTYP") {
         f_.chart_type = Field(r, 0);
     } else if (l == "#RAR") {
@@ -268,7 +274,9 @@ Failure NotSie() {
 std::string OreText(std::int64_t ore) { return SieAmountText(static_cast<double>(ore) / 100); }
 
 std::string AccountName(const std::string& file_name) {
-    std::string name(Trim(UpperCp1252(file_name)));
+    // A leading blank is part of the name (it sorts or indents it in the
+    // chart); only the blanks after it are padding.
+    std::string name(TrimRight(UpperCp1252(file_name)));
     return name.empty() ? "?" : name;
 }
 
@@ -297,6 +305,9 @@ class VoucherPlanner {
     std::vector<std::string> split_lines;
     std::vector<std::string> skipped_lines;
     std::size_t cut_texts = 0;
+    std::size_t split_vouchers = 0;
+    std::size_t split_parts = 0;
+    std::size_t spread_vouchers = 0;  // with a row spread over several
 
   private:
     std::optional<Failure> Part(const SieVoucher& v, std::span<const SieRow> rows,
@@ -308,6 +319,18 @@ class VoucherPlanner {
 };
 
 std::string VoucherName(const SieVoucher& v) { return v.series + " " + v.number; }
+
+// Rows of 100 million or more become rows under the limit on the same
+// account, each keeping the line it came from.
+std::vector<SieRow> SpreadSieRows(const std::vector<SieRow>& rows) {
+    std::vector<SieRow> out;
+    for (const SieRow& r : rows) {
+        const AmountRow one[] = {{r.account, r.ore}};
+        for (const AmountRow& part : SpreadOverRows(one))
+            out.push_back({r.account, part.ore, r.line});
+    }
+    return out;
+}
 
 std::optional<Failure> VoucherPlanner::Part(const SieVoucher& v, std::span<const SieRow> rows,
                                             std::int64_t clearing) {
@@ -359,17 +382,27 @@ std::optional<Failure> VoucherPlanner::Add(const SieVoucher& v) {
                                     SieDateText(plan_.properties.fiscal_end) + ".");
     }
     if (v.text.size() > kVoucherTextWidth) ++cut_texts;
-    std::span<const SieRow> rows(v.rows);
+    const std::vector<SieRow> spread = SpreadSieRows(v.rows);
+    if (spread.size() > v.rows.size()) ++spread_vouchers;
+    std::span<const SieRow> rows(spread);
     if (rows.size() <= kVoucherRows) return Part(v, rows, 0);
 
     const int first = static_cast<int>(plan_.vouchers.size()) + 1;
-    for (std::size_t at = 0; at < rows.size(); at += kRowsPerPart) {
-        auto part = rows.subspan(at, std::min(kRowsPerPart, rows.size() - at));
-        std::int64_t sum = 0;
-        for (const SieRow& r : part) sum += r.ore;
-        if (auto bad = Part(v, part, -sum)) return bad;
+    for (std::size_t at = 0; at < rows.size();) {
+        // The clearing row must stay under the row limit too.
+        std::size_t n = 1;
+        std::int64_t sum = rows[at].ore;
+        while (n < kRowsPerPart && at + n < rows.size() &&
+               std::llabs(sum + rows[at + n].ore) <= kMaxRowOre) {
+            sum += rows[at + n].ore;
+            ++n;
+        }
+        if (auto bad = Part(v, rows.subspan(at, n), -sum)) return bad;
+        at += n;
     }
     const int last = static_cast<int>(plan_.vouchers.size());
+    ++split_vouchers;
+    split_parts += static_cast<std::size_t>(last - first + 1);
     split_lines.push_back("  " + VoucherName(v) + " (" + std::to_string(v.rows.size()) +
                           " rader) blev verifikation " + std::to_string(first) + "\x96" +
                           std::to_string(last));
@@ -407,10 +440,15 @@ std::optional<Failure> PlanVouchers(const SieFile& file, const SieImportOptions&
         log.Line("Verifikationstexter avkortade till 23 tecken: " +
                  std::to_string(planner.cut_texts));
     }
+    if (planner.spread_vouchers > 0) {
+        log.Line("Verifikationer med belopp \xF6ver 100 miljoner, delade p\xE5 flera rader: " +
+                 std::to_string(planner.spread_vouchers));
+    }
     if (!planner.split_lines.empty()) {
         log.Line();
         log.Line("Uppdelade verifikationer (via konto " + std::to_string(*options.split_via) +
-                 "):");
+                 "): " + std::to_string(planner.split_vouchers) + ", i sammanlagt " +
+                 std::to_string(planner.split_parts) + " delar");
         for (const auto& line : planner.split_lines) log.Line(line);
     }
     if (!planner.skipped_lines.empty()) {
@@ -453,7 +491,41 @@ void LogCutNames(Log& log, const std::vector<std::string>& cut) {
 
 }  // namespace
 
-bool SieFile::EuBas() const { return chart_type == "EUBAS97" || chart_type.starts_with("BAS2"); }
+namespace {
+
+constexpr int kFirstEuVatAccount = 2610;
+constexpr int kLastEuVatAccount = 2649;
+
+bool UsesEuVatAccounts(const SieFile& f) {
+    auto in_range = [](int n) { return n >= kFirstEuVatAccount && n <= kLastEuVatAccount; };
+    auto any_key = [&](const auto& map) {
+        auto it = map.lower_bound(kFirstEuVatAccount);
+        return it != map.end() && in_range(it->first);
+    };
+    if (any_key(f.accounts) || any_key(f.opening) || any_key(f.closing) ||
+        any_key(f.previous_closing)) {
+        return true;
+    }
+    for (const SieVoucher& v : f.vouchers) {
+        for (const SieRow& r : v.rows) {
+            if (in_range(r.account)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SieFile::EuBas() const {
+    if (chart_type.empty()) return UsesEuVatAccounts(*this);
+    return chart_type == "EUBAS97" || chart_type.starts_with("BAS2");
+}
+
+std::string SieFile::ChartReason() const {
+    if (!chart_type.empty()) return "enligt filens #KPTYP " + chart_type;
+    return EuBas() ? "filen anger ingen #KPTYP men anv\xE4nder momskontona 2610-2649"
+                   : "filen anger ingen #KPTYP och anv\xE4nder inga momskonton 2610-2649";
+}
 
 const char* SieEncodingName(SieEncoding e) {
     switch (e) {
@@ -483,9 +555,10 @@ Outcome<SieFile> ParseSie(std::string_view bytes) {
 std::vector<std::string> OversizedSieVouchers(const SieFile& file) {
     std::vector<std::string> lines;
     for (const SieVoucher& v : file.vouchers) {
-        if (v.rows.size() > kVoucherRows) {
+        const std::size_t rows = SpreadSieRows(v.rows).size();
+        if (rows > kVoucherRows) {
             lines.push_back(VoucherName(v) + " (rad " + std::to_string(v.line) +
-                            "): " + std::to_string(v.rows.size()) + " rader");
+                            "): " + std::to_string(rows) + " rader");
         }
     }
     return lines;
@@ -511,7 +584,16 @@ Outcome<SieImportPlan> PlanSieImport(const SieFile& file, const SieImportOptions
     log.Line("F\xF6retag: " + std::string(Trim(plan.properties.business_name)));
     log.Line("R\xE4kenskaps\xE5r: " + SieDateText(plan.properties.fiscal_start) + " - " +
              SieDateText(plan.properties.fiscal_end));
-    log.Line("Kontoplan: " + values->ChartType());
+    log.Line("Kontoplan: " + values->ChartType() + " (" + file.ChartReason() + ")");
+    if (!file.org_nr.empty()) {
+        if (auto normal = NormalizeOrgNumber(file.org_nr)) {
+            plan.org_nr = *normal;
+            log.Line("Organisationsnummer: " + plan.org_nr);
+        } else {
+            log.Line("Organisationsnumret " + file.org_nr +
+                     " \xE4r inget giltigt organisationsnummer och sparas inte.");
+        }
+    }
 
     std::vector<std::string> cut;
     std::map<int, std::string> names = FileAccountNames(file, cut);
@@ -556,13 +638,27 @@ Outcome<SieImportPlan> PlanSieImport(const SieFile& file, const SieImportOptions
         for (const SieRow& r : v.rows) ore[r.account] += r.ore;
     }
     if (!file.closing.empty() || !file.result.empty()) {
+        // Only the records the file has are compared: a file without #RES
+        // states nothing about the result accounts.
+        const bool has_closing = !file.closing.empty();
+        const bool has_result = !file.result.empty();
+        if (!has_result)
+            log.Line("Filen har inga resultat (#RES 0); resultatkontona j\xE4mf\xF6rs inte.");
+        if (!has_closing) {
+            log.Line(
+                "Filen har inga utg\xE5"
+                "ende balanser (#UB 0); balanskontona j\xE4mf\xF6rs inte.");
+        }
         std::vector<std::string> differ;
         std::map<int, std::int64_t> stated;
         for (const auto& [n, b] : file.closing)
             if (n <= 2999) stated[n] = b.ore;
         for (const auto& [n, b] : file.result)
             if (n >= 3000) stated[n] = b.ore;
-        std::map<int, std::int64_t> all = ore;
+        std::map<int, std::int64_t> all;
+        for (const auto& [n, value] : ore) {
+            if (n <= 2999 ? has_closing : has_result) all[n] = value;
+        }
         for (const auto& [n, value] : stated) all.try_emplace(n, 0);
         for (const auto& [n, computed] : all) {
             auto it = stated.find(n);
@@ -640,6 +736,11 @@ Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
             std::memcpy(vouchers.data() + i * kVoucherView, EncodeVoucher(plan.vouchers[i]).data(),
                         kVoucherView);
         FileHandle* f = ledger.file();
+        if (!plan.org_nr.empty()) {
+            LedgerSettings settings;
+            settings.org_nr = plan.org_nr;
+            if (!SaveLedgerSettings(path, settings, ctx.files)) return false;
+        }
         return SaveProperties(ledger, ctx.files, {plan.properties, plan.chart_flag}) &&
                f->WriteAt(AccountOffset(kFirstAccount), region) &&
                (vouchers.empty() || f->WriteAt(VoucherOffset(1), vouchers)) && ledger.Sync();
@@ -647,6 +748,7 @@ Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
     if (!written) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
+        if (!plan.org_nr.empty()) std::filesystem::remove(LedgerSettingsPath(path), ec);
         return Refuse("Det gick inte att skriva den nya bokföringsboken. Ingenting har sparats.");
     }
     return Success();

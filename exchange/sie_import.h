@@ -57,6 +57,7 @@ struct SieFile {
     bool has_checksum = false;
     std::string type;                                      // #SIETYP as written, "" when missing
     std::string business_name;                             // #FNAMN
+    std::string org_nr;                                    // #ORGNR as written
     std::optional<std::int32_t> fiscal_start, fiscal_end;  // #RAR 0
     std::string chart_type;                                // #KPTYP
     std::map<int, SieAccount> accounts;                    // #KONTO
@@ -66,8 +67,13 @@ struct SieFile {
     std::map<int, SieBalance> result;                      // #RES 0
     std::vector<SieVoucher> vouchers;
 
-    // The chart type a new ledger gets: EU-BAS for EUBAS97 and BAS2..., else BAS.
+    // The chart type a new ledger gets: from #KPTYP (EU-BAS for EUBAS97 and
+    // BAS2..., else BAS); a file without #KPTYP is EU-BAS when it uses the
+    // VAT accounts 2610-2649 (named, with a balance or in a voucher), as
+    // every current program's files do, else BAS.
     bool EuBas() const;
+    // Which chart and why, for the import log (Windows-1252).
+    std::string ChartReason() const;
 };
 
 // Reads an SIE file's bytes. Refuses (with the line number where there is
@@ -95,7 +101,8 @@ struct SieImportPlan {
     double chart_flag = 0;
     AccountTable accounts;  // names, opening balances and the balances after the vouchers
     std::vector<VoucherRecord> vouchers;
-    std::string log;  // Windows-1252, CR LF
+    std::string org_nr;  // NNNNNN-NNNN, kept beside a new ledger; empty when none
+    std::string log;     // Windows-1252, CR LF
 };
 
 // For a new ledger: properties, chart, opening balances and vouchers. The
@@ -109,8 +116,8 @@ struct SieImportPlan {
                                                    const SieImportOptions& options);
 
 // Creates the new ledger at `path` (which must not exist) through the
-// new-ledger code and writes the plan into it. A failure removes what was
-// created.
+// new-ledger code and writes the plan into it, the organisation number into
+// the settings beside it. A failure removes what was created.
 [[nodiscard]] Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
                                          const SieImportPlan& plan);
 

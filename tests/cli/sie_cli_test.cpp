@@ -76,6 +76,41 @@ TEST_F(CliSie, ImportingTheExportGivesTheSameReports) {
     EXPECT_EQ(LoadLedgerSettings(ledger)->org_nr, "556677-8899");
 }
 
+// What a file from another program carries over: its organisation number,
+// a name's leading blank, a chart told by its VAT accounts, amounts of 100
+// million or more; and the log speaks only of records the file has.
+TEST_F(CliSie, ImportKeepsWhatTheFileSays) {
+    const std::string sie = dir.File("annat.se");
+    test::WriteAll(
+        sie,
+        "#FLAGGA 0\r\n#SIETYP 4\r\n#FNAMN \"Annat AB\"\r\n#ORGNR 556036-0793\r\n"
+        "#RAR 0 20250101 20251231\r\n#KONTO 1930 \" Bank\"\r\n#KONTO 2611 Moms\r\n"
+        "#KONTO 3010 F\x94rs\x84ljning\r\n#UB 0 1930 150000125.00\r\n#UB 0 2611 -25.00\r\n"
+        "#VER A 1 20250105 Stor\r\n{\r\n#TRANS 1930 {} 150000125.00\r\n"
+        "#TRANS 3010 {} -150000100.00\r\n#TRANS 2611 {} -25.00\r\n}\r\n");
+    const std::string target = dir.File("annat.bok");
+    auto r = Cli({"sie-import", sie, target});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line :
+         {"Kontoplan: EU-BAS (filen anger ingen #KPTYP men använder momskontona 2610-2649)\n",
+          "Organisationsnummer: 556036-0793\n",
+          "Verifikationer med belopp över 100 miljoner, delade på flera rader: 1\n",
+          "Filen har inga resultat (#RES 0); resultatkontona jämförs inte.\n"}) {
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+    }
+    EXPECT_EQ(r.err.find("skiljer sig"), std::string::npos) << r.err;
+    EXPECT_EQ(LoadLedgerSettings(target)->org_nr, "556036-0793");
+
+    auto back = Cli({"sie-export", target});
+    ASSERT_EQ(back.code, 0) << back.err;
+    for (const char* line :
+         {"#KONTO 1930 \" BANK\"\r\n", "#ORGNR 556036-0793\r\n", "#KPTYP EUBAS97\r\n",
+          "#UB 0 1930 150000125.00\r\n#UB 0 2611 -25.00\r\n", "#TRANS 1930 {} 99999999.99\r\n",
+          "#TRANS 1930 {} 50000125.01\r\n"}) {
+        EXPECT_NE(back.out.find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(CliSie, ExportRefusals) {
     struct Case {
         CliArgs args;

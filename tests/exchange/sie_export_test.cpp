@@ -64,6 +64,7 @@ TEST_F(SieExportTest, WritesTheYearAsType4E) {
         "#KTYP 2010 S\r\n"
         "#KTYP 3000 I\r\n"
         "#KTYP 6900 K\r\n"
+        "#KTYP 8310 I\r\n"
         "#IB 0 1910 1000.00\r\n"
         "#IB 0 2010 -1000.00\r\n"
         "#UB 0 1910 1125.50\r\n"
@@ -95,6 +96,36 @@ TEST_F(SieExportTest, NoOrgNrRecordWithoutOne) {
     std::string bytes = Export("");
     EXPECT_EQ(bytes.find("#ORGNR"), std::string::npos);
     EXPECT_NE(bytes.find("#FNAMN \"\x8FKERI \\\"NORD\\\" AB\"\r\n#RAR 0"), std::string::npos);
+}
+
+// Every account gets a type, so the receiving program sorts 8000-9999 right.
+TEST_F(SieExportTest, EveryAccountHasAType) {
+    const struct {
+        int account;
+        double balance;  // moved by a voucher against 1910
+        const char* type;
+    } cases[] = {
+        {8010, -5, "I"},  // a credit share of profit: income
+        {8070, 3, "K"},   // a debit sale of shares: a cost
+        {8050, 0, "K"},  {8310, -0.5, "I"}, {8390, 2, "I"},  {8410, 4, "K"},
+        {8490, -1, "K"}, {8910, 7, "K"},    {8999, -9, "K"}, {9100, 1, "K"},
+    };
+    int day = 1;
+    for (const auto& c : cases) {
+        if (c.account != 8310) raw.SetAccount(c.account, "KONTO", 0, 0);
+        if (c.balance != 0 && c.account != 8310)
+            raw.AddVoucher({990800 + day++, "X", {{c.account, c.balance}, {1910, -c.balance}}, {}});
+    }
+    raw.SetAccount(1930, " BANK", 0, 0);  // a leading blank survives the trip
+    const std::string bytes = Export("");
+    for (const auto& c : cases) {
+        const std::string line = "#KTYP " + std::to_string(c.account) + " " + c.type + "\r\n";
+        EXPECT_NE(bytes.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(bytes.find("#KONTO 1930 \" BANK\"\r\n"), std::string::npos);
+    auto read = ParseSie(bytes);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->accounts.at(1930).name, " BANK");
 }
 
 TEST(SieExportNames, ProposedFile) {

@@ -10,6 +10,7 @@
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -279,11 +280,84 @@ TEST(SieImportPlan, SplitsALongVoucherThroughTheClearingAccount) {
     EXPECT_EQ(own_rows, 20);
     EXPECT_NEAR(clearing, 0, 1e-9);
     EXPECT_EQ(plan->accounts.at(1999).balance, 0);
-    EXPECT_NE(plan->log.find("Uppdelade verifikationer (via konto 1999):\r\n  A 9 (20 rader) blev "
-                             "verifikation 1\x96"
-                             "3\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        plan->log.find("Uppdelade verifikationer (via konto 1999): 1, i sammanlagt 3 delar\r\n"
+                       "  A 9 (20 rader) blev "
+                       "verifikation 1\x96"
+                       "3\r\n"),
+        std::string::npos)
         << plan->log;
+}
+
+TEST(SieImportPlan, WithoutKptypTheChartFollowsTheVatAccountsInUse) {
+    const struct {
+        const char* what;
+        std::string records;
+        bool eu_bas;
+        const char* log;
+    } cases[] = {
+        {"an output VAT account named", "#KONTO 2611 \"Utg moms 25\"", true,
+         "Kontoplan: EU-BAS (filen anger ingen #KPTYP men anv\xE4nder momskontona 2610-2649)"},
+        {"input VAT only in a voucher",
+         "#KONTO 2641 Moms\r\n" +
+             Voucher("#VER A 1 20250105 x",
+                     {"#TRANS 1910 {} -125", "#TRANS 3000 {} 100", "#TRANS 2641 {} 25"}),
+         true, "Kontoplan: EU-BAS"},
+        // A customer's advance and work in progress are no VAT in today's chart.
+        {"no VAT accounts", "#KONTO 2420 \"F\x94rskott fr\x86n kunder\"\r\n#KONTO 1470 PIA", false,
+         "Kontoplan: BAS (filen anger ingen #KPTYP och anv\xE4nder inga momskonton 2610-2649)"},
+        {"#KPTYP decides", "#KPTYP BAS96\r\n#KONTO 2611 Moms", false,
+         "Kontoplan: BAS (enligt filens #KPTYP BAS96)"},
+        {"#KPTYP EUBAS97", "#KPTYP EUBAS97", true,
+         "Kontoplan: EU-BAS (enligt filens #KPTYP EUBAS97)"},
+    };
+    for (const auto& c : cases) {
+        auto plan = PlanNew(File({c.records}));
+        ASSERT_TRUE(plan.ok()) << c.what << ": " << plan.failure().message.text;
+        EXPECT_EQ(plan->chart_flag > 0.5, c.eu_bas) << c.what;
+        EXPECT_NE(plan->log.find(c.log), std::string::npos) << c.what << "\n" << plan->log;
+    }
+}
+
+TEST(SieImportPlan, TheLogComparesOnlyWhatTheFileStatesAndCountsSplits) {
+    // #UB 0 without #RES: the result accounts are not listed as differing.
+    auto no_res = PlanNew(
+        File({"#IB 0 1910 100", "#IB 0 2010 -100", "#UB 0 1910 150", "#UB 0 2010 -100",
+              Voucher("#VER A 1 20250105 x", {"#TRANS 1910 {} 50", "#TRANS 3000 {} -50"})}));
+    ASSERT_TRUE(no_res.ok()) << no_res.failure().message.text;
+    EXPECT_EQ(no_res->log.find("3000  filen"), std::string::npos) << no_res->log;
+    EXPECT_EQ(no_res->log.find("skiljer sig"), std::string::npos) << no_res->log;
+    const std::string said =
+        "Filen har inga resultat (#RES 0); resultatkontona j\xE4mf\xF6rs inte.\r\n";
+    ASSERT_NE(no_res->log.find(said), std::string::npos) << no_res->log;
+    EXPECT_EQ(no_res->log.find(said, no_res->log.find(said) + 1), std::string::npos);
+
+    // A row of 150 000 000 takes two rows; eleven rows through the clearing account two parts.
+    std::string rows;
+    for (int i = 0; i < 10; ++i) rows += "#TRANS 1910 {} 1\r\n";
+    auto split =
+        PlanNew(File({"#KONTO 1999 Avr\x84kning", "#ORGNR 5566778899",
+                      Voucher("#VER A 1 20250105 stor",
+                              {"#TRANS 1910 {} 150000000", "#TRANS 3000 {} -150000000"}),
+                      "#VER A 2 20250106 l\x86ng\r\n{\r\n" + rows + "#TRANS 3000 {} -10\r\n}"}),
+                {.split_via = 1999});
+    ASSERT_TRUE(split.ok()) << split.failure().message.text;
+    ASSERT_EQ(split->vouchers.size(), 3u);
+    EXPECT_EQ(split->vouchers[0].account,
+              (std::array<std::int16_t, kVoucherRows>{1910, 1910, 3000, 3000}));
+    EXPECT_EQ(split->vouchers[0].amount[0], 99999999.99);
+    EXPECT_EQ(split->vouchers[0].amount[1], 50000000.01);
+    EXPECT_EQ(split->org_nr, "556677-8899");
+    // A leading blank is part of the name; a trailing one is not.
+    auto blank = PlanNew(File({"#KONTO 1930 \" Bank \""}));
+    ASSERT_TRUE(blank.ok());
+    EXPECT_EQ(blank->accounts.at(1930).name, PadField(" BANK", kAccountNameWidth));
+    for (const char* line :
+         {"Verifikationer med belopp \xF6ver 100 miljoner, delade p\xE5 flera rader: 1\r\n",
+          "Uppdelade verifikationer (via konto 1999): 1, i sammanlagt 2 delar\r\n",
+          "Organisationsnummer: 556677-8899\r\n"}) {
+        EXPECT_NE(split->log.find(line), std::string::npos) << line << "\n" << split->log;
+    }
 }
 
 class SieAppend : public ::testing::Test {
