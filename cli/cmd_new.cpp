@@ -3,7 +3,11 @@
 
 #include "cli/commands.h"
 #include "ledger/create_ledger.h"
+#include "ledger/import_ledger.h"
+#include "ledger/ledger_settings.h"
+#include "ledger/open_ledger.h"
 #include "platform/file_layer.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -12,6 +16,65 @@ bool ParseYear(const std::string& text, int& year) {
     if (text.size() != 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     year = std::stoi(text);
     return year >= 1999;
+}
+
+// A failure after the new ledger was created takes it away again, with what
+// was written beside it, so no half-made year is left to be taken for whole.
+void RemoveNewLedger(const std::string& path) {
+    std::error_code ec;
+    for (const std::string& p : {path, LedgerSettingsPath(path), VatCodesPath(path)})
+        std::filesystem::remove(p, ec);
+}
+
+// The next year from last year's ledger, as the window's import makes it.
+int NewFrom(CliIo& io, const std::string& path, const std::string& absolute,
+            const std::string& from, bool force, CalendarDate today) {
+    const ImportSource check = CheckImportSource(from, absolute);
+    if (check == ImportSource::Missing) {
+        io.err << "Bokföringsboken finns inte: " << from << "\n";
+        return 1;
+    }
+    if (check == ImportSource::IsNewLedger) {
+        io.err << ImportSourceRefusal(check).text << "\n";
+        return 1;
+    }
+    auto source = OpenImportSource(io.files, from);
+    if (!source) {
+        io.err << source.failure().message.text << "\n";
+        return 1;
+    }
+    // Refused before anything is created.
+    if (auto refusal = CarryOverRefusal(source->ledger.accounts); refusal && !force) {
+        io.err << refusal->message.text << "\n";
+        return 1;
+    }
+    TerminalUi ui(io.err);
+    CreateContext ctx{io.files, ui, ExecutableFolder(), "", today};
+    auto created = CreateLedger(ctx, absolute, {.interactive = false});
+    if (!created) {
+        io.err << created.failure().message.text << "\n";
+        return 1;
+    }
+    Status imported = [&]() -> Status {
+        auto target = OpenLedger(io.files, absolute);
+        if (!target) return target.failure();
+        return ImportNextYear(target->ledger, source->ledger, io.files, today);
+    }();
+    if (!imported) {
+        RemoveNewLedger(absolute);
+        io.err << "Det gick inte att skriva den nya bokföringsboken " << path
+               << ". Ingenting har sparats.\n";
+        return 1;
+    }
+    auto made = OpenLedger(io.files, absolute, {.read_only = true});
+    if (!made) {
+        io.err << made.failure().message.text << "\n";
+        return 1;
+    }
+    io.out << "Bokföringsboken " << path << " är skapad från " << from << " för räkenskapsåret "
+           << FormatLedgerDate(made->ledger.properties.fiscal_start) << " - "
+           << FormatLedgerDate(made->ledger.properties.fiscal_end) << ".\n";
+    return 0;
 }
 
 }  // namespace
@@ -31,11 +94,17 @@ CalendarDate TodayOnThisMachine() {
 
 int RunNew(const CliArgs& args, CliIo& io) {
     std::string path;
+    std::string from;
+    bool force = false;
     int year = 0;
     bool starter_chart = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--starter-chart") {
             starter_chart = true;
+        } else if (args[i] == "--från" && i + 1 < args.size()) {
+            from = args[++i];
+        } else if (args[i] == "--force") {
+            force = true;
         } else if (args[i] == "--year" && i + 1 < args.size()) {
             if (!ParseYear(args[++i], year)) {
                 io.err << "Felaktigt år: " << args[i]
@@ -49,8 +118,10 @@ int RunNew(const CliArgs& args, CliIo& io) {
             return 2;
         }
     }
-    if (path.empty()) {
-        io.err << "Användning: mivra-cli new BOK [--year ÅÅÅÅ] [--starter-chart]\n";
+    if (path.empty() || (!from.empty() && (year != 0 || starter_chart)) ||
+        (force && from.empty())) {
+        io.err << "Användning: mivra-cli new BOK [--year ÅÅÅÅ] [--starter-chart]\n"
+                  "            mivra-cli new BOK --från FÖRRA.bok [--force]\n";
         return 2;
     }
     if (FileExists(path)) {
@@ -64,6 +135,7 @@ int RunNew(const CliArgs& args, CliIo& io) {
     TerminalUi ui(io.err);
     CalendarDate today = TodayOnThisMachine();
     if (year != 0) today.year = year;
+    if (!from.empty()) return NewFrom(io, path, absolute, from, force, today);
 
     CreateContext ctx{io.files, ui, ExecutableFolder(), "", today};
     auto created =

@@ -5,8 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include <filesystem>
+#include <span>
+
 #include "ledger/convert_older.h"
 #include "ledger/ledger_paths.h"
+#include "ledger/ledger_settings.h"
+#include "platform/atomic_file.h"
 #include "platform/file_layer.h"
 #include "text/text_conventions.h"
 
@@ -82,18 +87,33 @@ std::optional<MessageBox> CarryOverWarning(const AccountTable& source) {
 
 AccountRecord ImportedAccount(int number, const AccountRecord& source) {
     AccountRecord out;
-    if (!(std::fabs(source.balance) >= kAmountTolerance)) {
-        out.balance = std::isnan(source.balance) ? 0 : source.balance;
-        return out;
-    }
+    // Every named account comes along, at zero when it closed at zero: a
+    // VAT account emptied by the last settlement is needed again next year.
     out.name = source.name;
-    if (number < 3000) {
+    if (number < 3000 && std::fabs(source.balance) >= kAmountTolerance) {
         out.opening_balance = source.balance;
         out.balance = source.balance;
     }
     // Income and expense accounts start the year from nothing: neither an
     // opening balance nor last year's result is carried over.
     return out;
+}
+
+bool CarryLedgerSettings(FileLayer& files, const std::string& from, const std::string& to) {
+    auto settings = LoadLedgerSettings(from, files);
+    if (!settings) return false;
+    // Last year's VAT periods and settlements belong to last year's vouchers.
+    settings->vat_reported.clear();
+    if (*settings != LedgerSettings{} && !SaveLedgerSettings(to, *settings, files)) return false;
+    std::error_code ec;
+    const std::string codes = VatCodesPath(from);
+    if (!std::filesystem::exists(codes, ec)) return !ec;
+    auto file = files.Open(codes, OpenMode::Read);
+    auto length = file ? file->Length() : std::nullopt;
+    if (!length) return false;
+    std::string bytes(static_cast<std::size_t>(*length), '\0');
+    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return false;
+    return WriteFileAtomically(VatCodesPath(to), bytes, files);
 }
 
 ImportSource CheckImportSource(const std::string& source_path, const std::string& new_ledger_path) {
@@ -163,6 +183,32 @@ Status ImportQuickPostings(Ledger& target, Ledger& source) {
         target.quick_posting_names[static_cast<std::size_t>(i)] = DecodeVoucher(bytes).text;
     }
     if (!target.Sync()) return NewLedgerFailure();
+    return Success();
+}
+
+std::optional<Failure> CarryOverRefusal(const AccountTable& source) {
+    const double difference = CarryOverDifference(source);
+    if (FormatMagnitude(difference) == "0,00") return std::nullopt;
+    return Refusal("Import",
+                   "De ingående balanser som förs över summerar inte till noll: skillnaden är " +
+                       FormatDecimal(difference) +
+                       " kr. Troligen har årets resultat inte bokförts mot eget kapital "
+                       "(mivra-cli bokslut). Ange --force för att ändå föra över dem.");
+}
+
+Status ImportNextYear(Ledger& target, Ledger& source, FileLayer& files, CalendarDate today) {
+    target.accounts.at(kSettingsSlot).balance = source.accounts.chart_flag();
+    if (!target.WriteAccount(kSettingsSlot)) return NewLedgerFailure();
+    if (auto s = WriteNewLedgerProperties(
+            target, WithFollowingFiscalYear(source.properties, source.properties, today));
+        !s) {
+        return s;
+    }
+    if (auto s = ImportAccounts(target, source); !s) return s;
+    if (auto s = ImportQuickPostings(target, source); !s) return s;
+    if (!CarryLedgerSettings(files, source.ledger_path, target.ledger_path)) {
+        return NewLedgerFailure();
+    }
     return Success();
 }
 

@@ -33,11 +33,18 @@ double CarryOverDifference(const AccountTable& source);
 // do not sum to zero (Ja imports all the same); nothing when they do.
 std::optional<MessageBox> CarryOverWarning(const AccountTable& source);
 
-// Slot `number` of the new ledger from the same slot of the source: an account
-// whose balance is 0,00 is left out; a balance-sheet account (below 3000)
-// opens with last year's closing balance; an income or expense account keeps
-// its name and starts from 0.
+// Slot `number` of the new ledger from the same slot of the source: every
+// account keeps its name; a balance-sheet account (below 3000) opens with
+// last year's closing balance (0 when it closed at 0,00); an income or
+// expense account starts from 0.
 AccountRecord ImportedAccount(int number, const AccountRecord& source);
+
+// The files beside last year's ledger that still hold for the new one: the
+// settings (organisation number, company form and any other key, but not the
+// VAT periods reported, which name last year's vouchers) and the VAT codes.
+// False on any failure.
+[[nodiscard]] bool CarryLedgerSettings(FileLayer& files, const std::string& from,
+                                       const std::string& to);
 
 // Whether a chosen source can be imported from: not the new ledger itself
 // (under any spelling), and not a path that names no file.
@@ -63,5 +70,14 @@ Failure NewLedgerFailure();
 
 // Step 3: quick postings A-J copied unchanged; last_copy_path is not.
 [[nodiscard]] Status ImportQuickPostings(Ledger& target, Ledger& source);
+
+// All of it without a question, as mivra-cli new --från does: the source's
+// properties with the fiscal year that follows its own, its chart type, the
+// chart with opening balances, the quick postings and the files beside it.
+[[nodiscard]] Status ImportNextYear(Ledger& target, Ledger& source, FileLayer& files,
+                                    CalendarDate today);
+// Why a source whose carried balances do not sum to zero is refused without
+// --force; nothing when they sum to zero.
+std::optional<Failure> CarryOverRefusal(const AccountTable& source);
 
 }  // namespace mivra

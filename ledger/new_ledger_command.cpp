@@ -143,6 +143,12 @@ NewLedgerRun::Next NewLedgerRun::ImportWizard() {
         return Next::Reminder;
     }
     Ledger& from = source->ledger;
+    // The organisation number, company form and VAT codes hold for the new
+    // year too; without them its VAT return and year-end would start blank.
+    if (!CarryLedgerSettings(window_.services().files, *chosen, path_)) {
+        failure_ = NewLedgerFailure();
+        return Next::Stop;
+    }
 
     // Step 1: last year's name and the fiscal year after last year's.
     CalendarDate today = window_.services().clock.Today();
@@ -159,8 +165,8 @@ NewLedgerRun::Next NewLedgerRun::ImportWizard() {
     if (!ShowProperties()) return Next::Stop;
 
     // Step 2: the chart, with last year's closing balances as opening balances.
-    std::string step2 = "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?";
-    if (Startup()) step2 += " Konton med saldo 0.00 tas inte med vid importen.";
+    // Every named account comes along, also one that closed at 0,00.
+    const std::string step2 = "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?";
     bool import_chart = ui_.ShowMessage(ImportQuestion(step2)) == Answer::Yes;
     // Balances that do not sum to zero would give a new year that cannot
     // balance; the user hears it before anything is written.

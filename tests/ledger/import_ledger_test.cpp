@@ -30,12 +30,16 @@ TEST(ImportedAccountTest, ClosingBalancesOfBalanceSheetAccountsBecomeOpeningBala
         {2999, Account("SISTA", 0, -300), Account("SISTA", -300, -300)},
         {3000, Account("INT\xC4KTER", 0, -50000), Account("INT\xC4KTER", 0, 0)},
         {4000, Account("INK\xD6P", 7, 20), Account("INK\xD6P", 0, 0)},
+        // Settled VAT accounts closing at zero open at zero next year.
         {2640,
          Account("ING\xC5"
                  "ENDE MOMS",
                  500, 0),
-         Account("", 0, 0)},
-        {1910, Account("KASSA", 5, 0.0005), Account("", 0, 0.0005)},
+         Account("ING\xC5"
+                 "ENDE MOMS",
+                 0, 0)},
+        {2611, Account("UTG MOMS 25", 0, -0.0004), Account("UTG MOMS 25", 0, 0)},
+        {1910, Account("KASSA", 5, 0.0005), Account("KASSA", 0, 0)},
         {1500, Account("KUNDFORDR", 0, 0.001), Account("KUNDFORDR", 0.001, 0.001)},
         {1000, Account("", 0, 0), Account("", 0, 0)},
     };
@@ -158,20 +162,17 @@ TEST_F(ImportLedgerTest, NextYearOpensWithLastYearsClosingBalances) {
     EXPECT_EQ(l.ChartType(), "EU-BAS");
     EXPECT_EQ(l.next_voucher_no, 1);
     // Last year's trial balance: 1920 10000 + 50000 - 47500 = 12500, 2440 -1000,
-    // 2640 0 (left out), 3000 -50000 and 4000 47500 (names kept, from 0).
+    // 2640 0 (kept at 0), 3000 -50000 and 4000 47500 (names kept, from 0).
     for (int n = kFirstAccount; n < 3000; ++n) {
         const AccountRecord& src = source->ledger.accounts.at(n);
-        if (std::fabs(src.balance) < 0.001) {
-            EXPECT_FALSE(l.accounts.at(n).InUse()) << n;
-            continue;
-        }
         EXPECT_EQ(l.accounts.at(n).name, src.name) << n;
         EXPECT_EQ(l.accounts.at(n).opening_balance, src.balance) << n;
         EXPECT_EQ(l.accounts.at(n).balance, src.balance) << n;
     }
     EXPECT_EQ(l.accounts.at(1920).opening_balance, 12500);
     EXPECT_EQ(l.accounts.at(2440).opening_balance, -1000);
-    EXPECT_FALSE(l.accounts.at(2640).InUse());
+    EXPECT_TRUE(l.accounts.at(2640).InUse());
+    EXPECT_EQ(l.accounts.at(2640).opening_balance, 0);
     EXPECT_EQ(l.accounts.at(3000).name, PadField("INT\xC4KTER", 13));
     EXPECT_EQ(l.accounts.at(3000).balance, 0);
     EXPECT_EQ(l.accounts.at(4000).opening_balance, 0);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "entry/year_result.h"
+#include "ledger/ledger_settings.h"
 #include "ledger/new_ledger_command.h"
 #include "ledger/open_ledger.h"
 #include "reports/general_ledger.h"
@@ -122,6 +123,12 @@ class NewLedgerCommandTest : public QObject {
         const std::string source = h.dir.File("Böcker/2015.bok");
         const std::string source_bytes = test::ReadAll(source);
         const std::string path = h.dir.File("Böcker/2016 år/Ny bok 2016.bok");
+        // What is set beside last year's ledger holds for the new one, except
+        // last year's reported VAT periods.
+        test::WriteAll(LedgerSettingsPath(source),
+                       "Organisationsnummer=556036-0793\r\nF\xF6retagsform=AB\r\n"
+                       "Momsredovisad=150101-150331\r\nEgen=1\r\n");
+        test::WriteAll(VatCodesPath(source), "3911 08\r\n");
 
         h.ui.ChooseNext(path);
         h.ui.ChooseNext(source);
@@ -167,9 +174,13 @@ class NewLedgerCommandTest : public QObject {
         QCOMPARE(l->quick_posting_names[2], PadField("HYRA", 23));
         QCOMPARE(ReadRecentFile(h.window->folders.data_folder).value_or(""), path);
         QVERIFY(test::ReadAll(source) == source_bytes);
+        QCOMPARE(
+            test::ReadAll(LedgerSettingsPath(path)),
+            std::string("Organisationsnummer=556036-0793\r\nF\xF6retagsform=AB\r\nEgen=1\r\n"));
+        QCOMPARE(test::ReadAll(VatCodesPath(path)), std::string("3911 08\r\n"));
 
         // Its trial balance opens with last year's closing balances; 2640
-        // (0,00) is left out and the income and expense accounts start at 0.
+        // (0,00) opens at 0,00 and the income and expense accounts start at 0.
         auto last_year = OpenLedger(h.files, source, {.read_only = true});
         QVERIFY(last_year.ok());
         auto before = TrialBalanceColumns(last_year->ledger);
@@ -181,13 +192,11 @@ class NewLedgerCommandTest : public QObject {
             if (n >= 3000) {
                 QCOMPARE(after.at(n).size(), size_t{1});
                 QVERIFY(zero(after.at(n)[0]));
-            } else if (zero(columns.back())) {
-                QVERIFY(!after.contains(n));
             } else {
                 QCOMPARE(after.at(n), (std::vector<std::string>{columns.back(), columns.back()}));
             }
         }
-        QCOMPARE(after.size(), before.size() - 1);
+        QCOMPARE(after.size(), before.size());
     }
 
     void theCarryOverWarningCanCancelTheChartAndABookedResultNeedsNone() {
@@ -382,9 +391,7 @@ class NewLedgerCommandTest : public QObject {
         PropertiesAnswerer properties;
         QCOMPARE(BokSelect(*h.window, source), path);
         QVERIFY(!h.terminator.ended);
-        QVERIFY(Shown(h.ui,
-                      "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser? Konton "
-                      "med saldo 0.00 tas inte med vid importen."));
+        QVERIFY(Shown(h.ui, "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?"));
         auto opened = OpenLedger(h.files, path);
         QVERIFY(opened.ok());
         QCOMPARE(opened->ledger.accounts.at(1920).opening_balance, 12500.0);

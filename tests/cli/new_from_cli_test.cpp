@@ -1,0 +1,129 @@
+// mivra-cli new --från: next year's ledger from last year's, as the window's
+// import makes it, refused while last year's result is not booked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ledger/ledger_settings.h"
+#include "ledger/open_ledger.h"
+#include "support/cli_run.h"
+#include "support/ledger_fixture.h"
+#include "support/temp_dir.h"
+#include "text/cp1252.h"
+
+namespace mivra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCliCaptured;
+
+class CliNewFrom : public ::testing::Test {
+  protected:
+    CliNewFrom() {
+        // A May-April year, BAS chart, with its VAT settled to zero.
+        last.SetProperties("GR\xD6NSAKSBODEN", 150501, 160430);
+        last.SetChartFlag(0);
+        last.SetAccount(1920, "BANK", 10000, 10000);
+        last.SetAccount(2010, "EGET KAPITAL", -10000, -10000);
+        last.SetAccount(2611, "UTG MOMS 25", 0, 0);
+        last.SetAccount(2641, "ING MOMS", 0, 0);
+        last.SetAccount(2650, "MOMSREDOVISN", 0, 0);
+        last.SetAccount(3010, "F\xD6RS\xC4LJNING", 0, 0);
+        last.SetQuickPostingText('B', "HYRA");
+        last.AddVoucher({150601, "S\xC4LJ", {{1920, 1250}, {3010, -1000}, {2611, -250}}, {}});
+        last.AddVoucher({150630, "MOMS", {{2611, 250}, {2650, -250}}, {}});
+        last.AddVoucher({150701, "BETALD", {{2650, 250}, {1920, -250}}, {}});
+        source = dir.File("2015.bok");
+        last.Save(source);
+        test::WriteAll(LedgerSettingsPath(source),
+                       "Organisationsnummer=556036-0793\r\nF\xF6retagsform=AB\r\n"
+                       "Momsredovisad=150601-150630\r\n");
+        test::WriteAll(VatCodesPath(source), "3010 05\r\n");
+        target = dir.File("2016.bok");
+    }
+
+    test::TempDir dir;
+    test::RawLedger last;
+    std::string source;
+    std::string target;
+};
+
+TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsBooked) {
+    auto refused = RunCliCaptured({"new", target, "--från", source});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(
+        refused.err.starts_with("De ingående balanser som förs över summerar inte till "
+                                "noll: skillnaden är 1000,00 kr."))
+        << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos);
+    EXPECT_FALSE(fs::exists(target));
+
+    ASSERT_EQ(RunCliCaptured({"bokslut", source}).code, 0);
+    auto made = RunCliCaptured({"new", target, "--från", source});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.out, "Bokföringsboken " + target + " är skapad från " + source +
+                            " för räkenskapsåret 160501 - 170430.\n");
+
+    auto opened = OpenLedger(DiskFiles(), target, {.read_only = true});
+    ASSERT_TRUE(opened.ok());
+    const Ledger& l = opened->ledger;
+    EXPECT_TRUE(opened->repairs.empty());
+    EXPECT_EQ(l.ChartType(), "BAS");
+    EXPECT_EQ(l.next_voucher_no, 1);
+    EXPECT_EQ(l.quick_posting_names[1], PadField("HYRA", kVoucherTextWidth));
+    const struct {
+        int account;
+        const char* name;
+        double opening;
+    } accounts[] = {
+        {1920, "BANK", 11000},
+        {2010, "EGET KAPITAL", -10000},
+        {2099, "\xC5RETS RESULT.", -1000},
+        {2611, "UTG MOMS 25", 0},
+        {2641, "ING MOMS", 0},
+        {2650, "MOMSREDOVISN", 0},
+        {3010, "F\xD6RS\xC4LJNING", 0},
+        {8999, "\xC5RETS RESULT.", 0},
+    };
+    for (const auto& a : accounts) {
+        EXPECT_EQ(l.accounts.at(a.account).name, PadField(a.name, kAccountNameWidth)) << a.account;
+        EXPECT_EQ(l.accounts.at(a.account).opening_balance, a.opening) << a.account;
+    }
+    auto settings = LoadLedgerSettings(target);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->org_nr, "556036-0793");
+    EXPECT_EQ(settings->company_form, CompanyForm::Aktiebolag);
+    EXPECT_TRUE(settings->vat_reported.empty());
+    EXPECT_EQ(test::ReadAll(VatCodesPath(target)), "3010 05\r\n");
+}
+
+TEST_F(CliNewFrom, ForceCarriesUnbalancedBalancesAndBadArgumentsAreRefused) {
+    auto forced = RunCliCaptured({"new", target, "--från", source, "--force"});
+    ASSERT_EQ(forced.code, 0) << forced.err;
+    auto opened = OpenLedger(DiskFiles(), target, {.read_only = true});
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened->ledger.accounts.at(1920).opening_balance, 11000);
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err_start;
+    } cases[] = {
+        {{"new", dir.File("a.bok"), "--från", dir.File("saknas.bok")},
+         1,
+         "Bokföringsboken finns inte: " + dir.File("saknas.bok")},
+        {{"new", target, "--från", source}, 1, "Filen " + target + " finns redan."},
+        {{"new", dir.File("a.bok"), "--från", source, "--year", "2016"}, 2, "Användning:"},
+        {{"new", dir.File("a.bok"), "--force"}, 2, "Användning:"},
+        {{"new", dir.File("a.bok"), "--från"}, 2, "Okänt argument: --från"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunCliCaptured(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.back();
+        EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.File("a.bok")));
+}
+
+}  // namespace
+}  // namespace mivra
