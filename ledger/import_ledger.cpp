@@ -104,6 +104,7 @@ bool CarryLedgerSettings(FileLayer& files, const std::string& from, const std::s
     if (!settings) return false;
     // Last year's VAT periods and settlements belong to last year's vouchers.
     settings->vat_reported.clear();
+    settings->vat_settlements.reset();
     if (*settings != LedgerSettings{} && !SaveLedgerSettings(to, *settings, files)) return false;
     std::error_code ec;
     const std::string codes = VatCodesPath(from);

@@ -37,7 +37,7 @@ class CliNewFrom : public ::testing::Test {
         last.Save(source);
         test::WriteAll(LedgerSettingsPath(source),
                        "Organisationsnummer=556036-0793\r\nF\xF6retagsform=AB\r\n"
-                       "Momsredovisad=150601-150630\r\n");
+                       "Momsredovisad=150601-150630\r\nMomsavr\xE4kningar=150501:2\r\n");
         test::WriteAll(VatCodesPath(source), "3010 05\r\n");
         target = dir.File("2016.bok");
     }
@@ -94,6 +94,7 @@ TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsB
     EXPECT_EQ(settings->org_nr, "556036-0793");
     EXPECT_EQ(settings->company_form, CompanyForm::Aktiebolag);
     EXPECT_TRUE(settings->vat_reported.empty());
+    EXPECT_FALSE(settings->vat_settlements);
     EXPECT_EQ(test::ReadAll(VatCodesPath(target)), "3010 05\r\n");
 }
 
