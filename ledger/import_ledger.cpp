@@ -105,10 +105,20 @@ bool CarryLedgerSettings(FileLayer& files, const std::string& from, const std::s
     // Last year's VAT periods and settlements belong to last year's vouchers.
     settings->vat_reported.clear();
     settings->vat_settlements.reset();
-    if (*settings != LedgerSettings{} && !SaveLedgerSettings(to, *settings, files)) return false;
     std::error_code ec;
+    // A file left at the new name by an earlier ledger must not pass for this one's.
+    if (*settings == LedgerSettings{}) {
+        std::filesystem::remove(LedgerSettingsPath(to), ec);
+        if (ec) return false;
+    } else if (!SaveLedgerSettings(to, *settings, files)) {
+        return false;
+    }
     const std::string codes = VatCodesPath(from);
-    if (!std::filesystem::exists(codes, ec)) return !ec;
+    if (!std::filesystem::exists(codes, ec)) {
+        if (ec) return false;
+        std::filesystem::remove(VatCodesPath(to), ec);
+        return !ec;
+    }
     auto file = files.Open(codes, OpenMode::Read);
     auto length = file ? file->Length() : std::nullopt;
     if (!length) return false;

@@ -99,11 +99,18 @@ TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsB
 }
 
 TEST_F(CliNewFrom, ForceCarriesUnbalancedBalancesAndBadArgumentsAreRefused) {
+    // Side files left at the new name by an earlier ledger do not survive.
+    fs::remove(LedgerSettingsPath(source));
+    fs::remove(VatCodesPath(source));
+    test::WriteAll(LedgerSettingsPath(target), "Organisationsnummer=212000-0142\r\n");
+    test::WriteAll(VatCodesPath(target), "3010 0\r\n");
     auto forced = RunCliCaptured({"new", target, "--från", source, "--force"});
     ASSERT_EQ(forced.code, 0) << forced.err;
     auto opened = OpenLedger(DiskFiles(), target, {.read_only = true});
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened->ledger.accounts.at(1920).opening_balance, 11000);
+    EXPECT_FALSE(fs::exists(LedgerSettingsPath(target)));
+    EXPECT_FALSE(fs::exists(VatCodesPath(target)));
 
     const struct {
         std::vector<std::string> args;
