@@ -91,19 +91,21 @@ void SearchDialog::OnSearch() {
         cursor.setPosition(static_cast<int>(outcome.selection_start + outcome.selection_length),
                            QTextCursor::KeepAnchor);
         viewer_text_->setTextCursor(cursor);
-        viewer_text_->window()->activateWindow();
-        viewer_text_->setFocus();
+        viewer_text_->ensureCursorVisible();
+        // The focus stays on "Sök nästa", so Enter searches on; in the text
+        // it would type over the selected hit.
+        ok_->setFocus(Qt::OtherFocusReason);
         QApplication::restoreOverrideCursor();
         return;
     }
     ok_->setText(QStringLiteral("Sök"));
     hide();
     QApplication::restoreOverrideCursor();
-    ui_.ShowMessage(
-        {.title = "Textvy",
-         .text = "Texten är genomsökt. Det blev " + std::to_string(outcome.hits) + " träffar.",
-         .icon = Icon::None,
-         .buttons = Buttons::Ok});
+    ui_.ShowMessage({.title = "Textvy",
+                     .text = "Texten är genomsökt. Det blev " + std::to_string(outcome.hits) +
+                             (outcome.hits == 1 ? " träff." : " träffar."),
+                     .icon = Icon::None,
+                     .buttons = Buttons::Ok});
 }
 
 }  // namespace mivra

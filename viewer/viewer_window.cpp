@@ -9,9 +9,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 
@@ -33,6 +36,8 @@ constexpr int kTabColumns = 8;
 // Client area of a window of 9030 x 5265 twips.
 constexpr int kClientWidth = 594;
 constexpr int kClientHeight = 320;
+// Room for the caret after the last character, so a full line needs no scrolling.
+constexpr int kCaretRoom = 4;
 
 const char* const kWaitText = "Öppnar fil, var god vänta....";
 const char* const kTextFilter = "Text (*.txt)|*.txt";
@@ -71,6 +76,14 @@ const MessageBox kAbout{
         "All användning sker på egen risk!",
     .icon = Icon::Information,
     .buttons = Buttons::Ok};
+
+// The columns a line takes on screen: a tab reaches the next tab stop.
+std::size_t ColumnsOf(std::string_view line) {
+    const auto tab = static_cast<std::size_t>(kTabColumns);
+    std::size_t columns = 0;
+    for (char c : line) columns = c == '\t' ? (columns / tab + 1) * tab : columns + 1;
+    return columns;
+}
 
 std::string InFolder(const std::string& folder, const char* name) {
     return folder.empty() ? std::string(name) : folder + "/" + name;
@@ -183,6 +196,7 @@ void ViewerWindow::Start(const std::vector<std::string>& arguments) {
                 return;
         }
     }
+    ShowFileName();
     modified_ = false;
 }
 
@@ -202,6 +216,9 @@ ViewerWindow::LoadResult ViewerWindow::LoadTextFile(const QString& path) {
             return LoadResult::TooLarge;
         }
         shown = QString::fromStdU16String(DisplayTextFromLines(*lines));
+        std::size_t longest = 0;
+        for (const auto& line : *lines) longest = std::max(longest, ColumnsOf(line));
+        FitWidthTo(longest);
     } catch (const std::bad_alloc&) {
         EndAsTooLarge(path);
         return LoadResult::TooLarge;
@@ -214,6 +231,34 @@ ViewerWindow::LoadResult ViewerWindow::LoadTextFile(const QString& path) {
     }
     text_->viewport()->update();
     return LoadResult::Loaded;
+}
+
+void ViewerWindow::FitWidthTo(std::size_t columns) {
+    const qreal advance = QFontMetricsF(text_->font()).horizontalAdvance(u' ');
+    const auto text_width = static_cast<int>(std::ceil(advance * static_cast<qreal>(columns)));
+    const int margins = 2 * (text_->frameWidth() +
+                             static_cast<int>(std::ceil(text_->document()->documentMargin()))) +
+                        text_->verticalScrollBar()->sizeHint().width() + kCaretRoom;
+    int wanted = std::max(kClientWidth, text_width + margins);
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        const int frame = frameGeometry().width() - width();
+        wanted = std::min(wanted, available.width() - frame);
+        resize(wanted, height());
+        // A window that grew past the screen's right edge moves left to show all of it.
+        const int overhang = frameGeometry().right() - available.right();
+        if (overhang > 0) move(std::max(available.left(), x() - overhang), y());
+        return;
+    }
+    resize(wanted, height());
+}
+
+void ViewerWindow::ShowFileName() {
+    setWindowTitle(current_file_.isEmpty()
+                       ? QStringLiteral("Textvy")
+                       : QStringLiteral("Textvy - ") + QFileInfo(current_file_).fileName());
 }
 
 void ViewerWindow::EndAsTooLarge(const QString& path) {
@@ -288,12 +333,14 @@ void ViewerWindow::OnOpen() {
         // Opened, but could not be read: the wait text must not stay as if it were the file.
         text_->clear();
         current_file_.clear();
+        ShowFileName();
         modified_ = false;
         services_.ui.ShowMessage(cannot_open);
         return;
     }
     if (loaded != LoadResult::Loaded) return;
     current_file_ = path;
+    ShowFileName();
     modified_ = false;
 }
 

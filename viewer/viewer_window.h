@@ -60,6 +60,11 @@ class ViewerWindow final : public QMainWindow {
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = {});
     LoadResult LoadTextFile(const QString& path);
+    // Widens the window to show a line of `columns` characters whole, up to
+    // the screen's width; never narrower than it starts.
+    void FitWidthTo(std::size_t columns);
+    // "Textvy - Saldo.txt": with several reports open, each window says which.
+    void ShowFileName();
     void EndAsTooLarge(const QString& path);
     std::u16string RawText() const;
 

@@ -15,7 +15,8 @@ namespace {
 
 MessageBox Completed(int hits) {
     return {.title = "Textvy",
-            .text = "Texten är genomsökt. Det blev " + std::to_string(hits) + " träffar.",
+            .text = "Texten är genomsökt. Det blev " + std::to_string(hits) +
+                    (hits == 1 ? " träff." : " träffar."),
             .icon = Icon::None,
             .buttons = Buttons::Ok};
 }
@@ -181,6 +182,35 @@ class ViewerEditTest : public QObject {
         s.term->setText(QStringLiteral("leverantör"));
         s.ok->click();
         QCOMPARE(SelectionOf(rig.Text()), (Selection{5, 10}));
+    }
+
+    void enterAfterAHitSearchesOnAndNeverTypesOverIt() {
+        ViewerRig rig;
+        std::string text;
+        for (int line = 1; line <= 200; ++line) text += "RAD " + std::to_string(line) + "\r\n";
+        text += "KASSA";
+        rig.StartWith(text);
+        rig.window->show();
+        rig.Item("mnu_search")->trigger();
+        Search s(rig);
+        QVERIFY(QTest::qWaitForWindowActive(s.dialog));
+        QTest::keyClicks(s.term, "kassa");
+        QTest::keyClick(s.term, Qt::Key_Return);
+
+        const int at = static_cast<int>(text.size()) - 5 - 200;  // each CR LF is one character
+        QCOMPARE(SelectionOf(rig.Text()), (Selection{at, 5}));
+        QCOMPARE(s.dialog->focusWidget(), static_cast<QWidget*>(s.ok));
+        QVERIFY(QApplication::activeWindow() == s.dialog);
+        // The hit at the end of a long text is scrolled into view.
+        const QRect caret = rig.Text()->cursorRect();
+        QVERIFY(rig.Text()->viewport()->rect().contains(caret.center()));
+
+        // Enter again searches on: the text is untouched and the one hit is told.
+        QTest::keyClick(s.ok, Qt::Key_Return);
+        QVERIFY(!rig.window->modified());
+        QCOMPARE(rig.ui.shown.size(), 1u);
+        QVERIFY(rig.ui.shown[0] == Completed(1));
+        QCOMPARE(rig.ui.shown[0].text, std::string("Texten är genomsökt. Det blev 1 träff."));
     }
 
     void cancelKeepsTheSearchAndANewTermStartsOver() {

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -50,7 +53,7 @@ class ViewerWindowTest : public QObject {
         ViewerWindow& w = rig.StartWith(kReport);
         QCOMPARE(rig.Text()->toPlainText(), kReportShown);
         QVERIFY(w.isVisible());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Textvy"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Textvy - Saldo.txt"));
         QVERIFY(!w.modified());
         QVERIFY(rig.ui.shown.empty());
         QVERIFY(!rig.terminator.ended);
@@ -59,6 +62,44 @@ class ViewerWindowTest : public QObject {
         QVERIFY(QStringList({"Courier New", "Liberation Mono"}).contains(QFontInfo(font).family()));
         QCOMPARE(font.pointSizeF(), 10.0);
         QCOMPARE(rig.Text()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void opensWideEnoughForTheLongestLineUpToTheScreen() {
+        struct Case {
+            const char* what;
+            std::size_t columns;
+        } const cases[] = {{"a narrow report keeps the first width", 40},
+                           {"a wide report shows its lines whole", 130},
+                           {"a report wider than the screen", 2000}};
+        for (const Case& c : cases) {
+            ViewerRig rig;
+            ViewerWindow& w = rig.StartWith("rad\r\n" + std::string(c.columns, 'x') + "\r\n");
+            QCoreApplication::processEvents();
+            QPlainTextEdit* text = rig.Text();
+            const QRect screen = w.screen()->availableGeometry();
+            QVERIFY2(w.frameGeometry().width() <= screen.width(), c.what);
+            QVERIFY2(w.width() >= 594, c.what);
+            const qreal needed =
+                QFontMetricsF(text->font()).horizontalAdvance(QString(c.columns, u'x'));
+            if (needed + 40 < screen.width()) {
+                // The whole line fits: nothing to scroll sideways.
+                QVERIFY2(text->horizontalScrollBar()->maximum() == 0, c.what);
+            } else {
+                QVERIFY2(w.frameGeometry().width() >= screen.width() - 1, c.what);
+            }
+        }
+    }
+
+    void eachWindowIsTitledWithItsFile() {
+        ViewerRig rig;
+        rig.StartWith(kReport, "Moms.txt");
+        QCOMPARE(rig.window->windowTitle(), QStringLiteral("Textvy - Moms.txt"));
+        WriteAll(rig.dir.File("Resultat.txt"), "Resultatrapport\r\n");
+        rig.ui.ChooseNext(rig.dir.File("Resultat.txt"));
+        rig.Item("mnuOpen")->trigger();
+        QCOMPARE(rig.window->windowTitle(), QStringLiteral("Textvy - Resultat.txt"));
+        ViewerRig empty;
+        QCOMPARE(empty.Start({}).windowTitle(), QStringLiteral("Textvy"));
     }
 
     void takesTheWholeCommandLineAsOnePath() {
