@@ -1,5 +1,6 @@
 #include "widgets/qt_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -24,10 +26,23 @@ namespace {
 
 constexpr const char* kOwnQtTextsFile = "mivra_qt_sv.qm";
 
+// Back to the window the user was in: not every window manager gives the
+// focus back to the owner of a closed box, and some give it to the main window.
+void ReturnTo(const QPointer<QWidget>& owner) {
+    if (owner && owner->isVisible()) owner->activateWindow();
+}
+
 }  // namespace
 
+QWidget* QtUserInterface::Owner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return parent_;
+}
+
 Answer QtUserInterface::ShowMessage(const MessageBox& box) {
-    QMessageBox mb(parent_);
+    const QPointer<QWidget> owner = Owner();
+    QMessageBox mb(owner);
     mb.setWindowTitle(ToQString(box.title));
     mb.setText(ToQString(box.text));
     switch (box.icon) {
@@ -83,6 +98,7 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
     }
     mb.setDefaultButton(qobject_cast<QPushButton*>(preselected));
     mb.exec();
+    ReturnTo(owner);
     for (const auto& c : choices) {
         if (mb.clickedButton() == c.button) return c.answer;
     }
@@ -110,7 +126,8 @@ QString QtFilterFromPairs(const std::string& pairs) {
 }
 
 std::optional<std::string> QtUserInterface::ChooseFile(const FileDialogRequest& request) {
-    QFileDialog dialog(parent_, ToQString(request.title));
+    const QPointer<QWidget> owner = Owner();
+    QFileDialog dialog(owner, ToQString(request.title));
     // Qt's own dialog, the same on every desktop, speaks the Swedish of the
     // installed catalogues; a desktop's dialog speaks the session's language.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -135,7 +152,9 @@ std::optional<std::string> QtUserInterface::ChooseFile(const FileDialogRequest& 
         if (proposed.isAbsolute()) dialog.setDirectory(proposed.absolutePath());
         dialog.selectFile(proposed.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    ReturnTo(owner);
+    if (!chosen) return std::nullopt;
     return FromQString(QDir::toNativeSeparators(dialog.selectedFiles().front()));
 }
 

@@ -10,7 +10,9 @@ class QWidget;
 
 namespace mivra {
 
-// Modal QMessageBox with Swedish button texts, parented to `parent` when set.
+// Modal QMessageBox and file dialog with Swedish texts. Each belongs to the
+// window the user is in (a dialog in front of the main window, say), so that
+// closing it gives the focus back there; `parent` when no window is active.
 class QtUserInterface final : public UserInterface {
   public:
     explicit QtUserInterface(QWidget* parent = nullptr) : parent_(parent) {}
@@ -19,6 +21,8 @@ class QtUserInterface final : public UserInterface {
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
 
   private:
+    QWidget* Owner() const;
+
     QWidget* parent_;
 };
 
