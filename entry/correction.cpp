@@ -94,6 +94,20 @@ MessageBox AlreadyCorrectedQuestion(int voucher_no, int correction_no) {
             Icon::Question, Buttons::YesNoDefaultNo};
 }
 
+MessageBox CorrectionQuestion(const PreparedCorrection& prepared) {
+    const VoucherInput& in = prepared.input;
+    std::string text = "Verifikation " + std::to_string(prepared.original.number) +
+                       " korrigeras med denna verifikation:\n\nDatum: " + in.date +
+                       "\nText: " + std::string(TrimRight(in.text)) + "\n";
+    for (std::size_t i = 0; i < kVoucherRows; ++i) {
+        if (in.accounts[i].empty()) continue;
+        text += "\n" + in.accounts[i] + "   " + in.amounts[i];
+    }
+    // The voucher's own texts are Windows-1252; the question around them is UTF-8.
+    return {"Korrigera", Utf8FromCp1252(text) + "\n\nSka korrigeringen bokföras?", Icon::Question,
+            Buttons::YesNoDefaultNo};
+}
+
 Outcome<PreparedCorrection> PrepareCorrection(Ledger& ledger, int voucher_no,
                                               std::string_view date) {
     auto original = ReadShownVoucher(ledger, voucher_no);

@@ -45,6 +45,10 @@ struct PreparedCorrection {
     std::optional<int> earlier;  // a correction already posted for it
 };
 
+// Shows the correction voucher as it will be posted (date, text, rows) and
+// asks; "Nej" is the default, as a posted correction cannot be taken back.
+MessageBox CorrectionQuestion(const PreparedCorrection& prepared);
+
 // Reads voucher `voucher_no`, looks for an earlier correction and builds the
 // correction's fields. Nothing is checked against the posting rules yet:
 // PostVoucher does that.

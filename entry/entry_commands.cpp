@@ -54,6 +54,11 @@ void InstallEntryCommands(MainWindow& window) {
     if (QAction* recent = window.action("Verifikationslista_senaste")) recent->setEnabled(false);
 }
 
+bool EntryHoldsVoucher(MainWindow& window) {
+    const EntryPanel* panel = EntryPanel::Of(window);
+    return panel && panel->HoldsVoucher();
+}
+
 void EntryStartupShown(MainWindow& window) {
     if (EntryPanel* panel = EntryPanel::Of(window)) panel->ShowTodaysDate();
     if (const Ledger* ledger = window.ledger(); ledger && ledger->next_voucher_no == 1) {

@@ -18,6 +18,7 @@
 #include "reports/vat_return.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "text/text_conventions.h"
 #include "widgets/dialog_fields.h"
 #include "widgets/field_look.h"
 
@@ -46,6 +47,8 @@ constexpr int kAmountLabelLeft = 3840;
 constexpr int kAmountLabelWidth = 615;
 constexpr int kAmountLeft = 4560;
 constexpr int kAmountWidth = 1575;
+constexpr int kDifferenceLabelLeft = 3480;
+constexpr int kDifferenceLabelWidth = 1020;
 
 // The labels before the rows keep the numbers they have always had.
 constexpr int kFirstAccountLabel = 7;  // Label4 stands before row 0
@@ -138,7 +141,17 @@ void EntryPanel::Build() {
         });
         connect(accounts_[i], &QLineEdit::textChanged, this,
                 [this, row] { AccountFieldChanged(row); });
+        connect(amounts_[i], &QLineEdit::textChanged, this, &EntryPanel::ShowDifference);
     }
+    // Beside the date, above the amounts it sums: how far the voucher is
+    // from balancing while it is typed.
+    QLabel* caption = MakeLabel(area, "Label25", "Differens:", kDifferenceLabelLeft, kDateTop,
+                                kDifferenceLabelWidth);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    difference_ = MakeLabel(area, "lblDifferens", {}, kAmountLeft, kDateTop, kAmountWidth);
+    difference_->setFont(field_font);
+    difference_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShowDifference();
     if (QLabel* number = window_.voucher_label()) {
         number->setFont(field_font);
         frames_->Frame(number);
@@ -297,6 +310,24 @@ void EntryPanel::ClearVoucherRows() {
         account_field(row)->clear();
         amount_field(row)->clear();
     }
+}
+
+void EntryPanel::ShowDifference() {
+    double sum = 0;
+    for (int row = 0; row < kVoucherRows; ++row) {
+        sum += ParseSignedAmount(FieldText(amount_field(row)));
+    }
+    difference_->setText(QStringFromCp1252(std::string(TrimRight(FormatSignedAmount(sum)))));
+}
+
+bool EntryPanel::HoldsVoucher() const {
+    if (!text_->text().isEmpty()) return true;
+    for (int row = 0; row < kVoucherRows; ++row) {
+        if (!account_field(row)->text().isEmpty() || !amount_field(row)->text().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void EntryPanel::AccountFieldChanged(int row) {

@@ -7,7 +7,8 @@
 //
 // Controls by object name: Text1 (date), Text2 (text), Text3(0)..Text3(9)
 // (accounts), Text4(0)..Text4(9) (amounts), Command1 "Bokför", Command2
-// "Rensa", Command3 "Guide", labels Label2..Label5 and Label7..Label24.
+// "Rensa", Command3 "Guide", labels Label2..Label5 and Label7..Label24,
+// lblDifferens (debit minus credit of the rows, Label25 its caption).
 
 #include <QObject>
 #include <array>
@@ -19,6 +20,7 @@
 #include "widgets/field_text.h"
 
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -45,11 +47,14 @@ class EntryPanel : public QObject {
     QPushButton* post_button() const { return post_; }
     QPushButton* clear_button() const { return clear_; }
     QPushButton* guide_button() const { return guide_; }
+    QLabel* difference_label() const { return difference_; }
     QWidget* field(EntryField f) const;
 
     // The rules other commands call (quick postings, the guide).
     // Empties the text and all rows; the date stays.
     void ClearVoucherRows();
+    // Whether the text or any row holds something typed.
+    bool HoldsVoucher() const;
     // The change rule of account field `row`; runs on every change of its text.
     void AccountFieldChanged(int row);
     // The rule of an amount field that loses the focus.
@@ -82,6 +87,7 @@ class EntryPanel : public QObject {
     QPushButton* post_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* guide_ = nullptr;
+    QLabel* difference_ = nullptr;
     EntryFrames* frames_ = nullptr;
     // The field that last took the focus: only its own loss of focus runs a
     // leave rule, not the stray one Qt sends when a rule moves the focus on.
@@ -89,6 +95,8 @@ class EntryPanel : public QObject {
     int beeps_ = 0;
 
     void Build();
+    // The difference between debit and credit of the rows as typed so far.
+    void ShowDifference();
     bool KeyPress(QLineEdit* edit, QKeyEvent* event);
     void KeyRelease(QLineEdit* edit, QKeyEvent* event);
     void FieldLeft(QLineEdit* edit);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 #include "entry/entry_panel.h"
 #include "entry/entry_tools.h"
@@ -61,7 +62,7 @@ void RunQuickPosting(MainWindow& window, QAction* item, char letter) {
 
 }  // namespace
 
-bool PutVoucherInEntry(MainWindow& window, const VoucherRecord& voucher) {
+bool PutVoucherInEntry(MainWindow& window, const VoucherRecord& voucher, EntryUse use) {
     EntryPanel* panel = EntryPanel::Of(window);
     Ledger* ledger = window.ledger();
     if (!panel || !ledger) return false;
@@ -69,11 +70,23 @@ bool PutVoucherInEntry(MainWindow& window, const VoucherRecord& voucher) {
     if (FormIsFilled(form) && window.Ask(ReplaceFilledFieldsQuestion()) != Answer::Yes)
         return false;
     panel->ClearVoucherRows();
-    window.activateWindow();
     // Every row names its account, whatever the Kontonamn tool says: a
     // posted voucher's accounts all have names, and Bokför wants them.
     FillForm(voucher, form, ledger->accounts, true);
+    if (use == EntryUse::Rework) panel->text_field()->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void BringEntryForward(MainWindow& window) {
+    auto forward = [&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
+    forward();
+    // A window closing just before hands the focus to its own parent (the
+    // list) once control returns; the entry window takes it back after that.
+    QTimer::singleShot(0, &window, forward);
 }
 
 void InstallQuickPostingCommands(MainWindow& window) {

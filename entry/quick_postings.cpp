@@ -110,8 +110,9 @@ void FillForm(const VoucherRecord& q, QuickPostingForm& form, const AccountTable
 }
 
 MessageBox SaveQuickPostingQuestion() {
+    // Enter after a Ctrl+letter typed by reflex keeps the stored template.
     return {"Snabbkontering", "Ska ifyllda fält sparas som snabbkontering?", Icon::Question,
-            Buttons::YesNo};
+            Buttons::YesNoDefaultNo};
 }
 
 MessageBox ReplaceFilledFieldsQuestion() {

@@ -17,6 +17,7 @@
 #include "entry/posting.h"
 #include "entry/quick_posting_commands.h"
 #include "reports/vat_return.h"
+#include "shell/handed_over_ledgers.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -113,6 +114,7 @@ VoucherFinder::VoucherFinder(MainWindow& window)
     setObjectName("frmVerifikationer");
     setWindowTitle(QStringLiteral("Verifikationer"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(kNothingToLoseProperty, true);
     setModal(false);
     resize(Twips(9600), Twips(7200));
 
@@ -250,6 +252,7 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     setObjectName("frmVerifikation");
     setWindowTitle(QStringLiteral("Verifikation %1").arg(voucher_.number));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(kNothingToLoseProperty, true);
     setModal(false);
     setFixedSize(Twips(7200), Twips(6000));
 
@@ -327,10 +330,19 @@ void VoucherViewWindow::Correct() {
         window_.HandleFailure(prepared.failure());
         return;
     }
+    // A correction that cannot be posted (a date outside the year) is refused
+    // before the user is asked to look it over. The checks run on a copy, as
+    // they name the accounts they pass.
+    AccountTable scratch = ledger->accounts;
+    if (auto checked = CheckVoucher(scratch, ledger->properties, prepared->input); !checked) {
+        window_.HandleFailure(checked.failure());
+        return;
+    }
     if (prepared->earlier &&
         window_.Ask(AlreadyCorrectedQuestion(voucher_.number, *prepared->earlier)) != Answer::Yes) {
         return;
     }
+    if (window_.Ask(CorrectionQuestion(*prepared)) != Answer::Yes) return;
     // A correction changes the VAT accounts it touches as much as any voucher does.
     auto question = ReportedPeriodQuestion(*ledger, prepared->input, window_.services().files);
     if (question && window_.Ask(*question) != Answer::Yes) return;
@@ -348,11 +360,17 @@ void VoucherViewWindow::Correct() {
                          ". Ska den ursprungliga verifikationens rader föras in i inmatningen, så "
                          "att den rätta verifikationen kan skrivas utifrån dem?",
                      Icon::Question, Buttons::YesNo};
-    if (window_.Ask(offer) == Answer::Yes && PutVoucherInEntry(window_, voucher_.record)) close();
+    if (window_.Ask(offer) == Answer::Yes &&
+        PutVoucherInEntry(window_, voucher_.record, EntryUse::Rework)) {
+        close();
+        BringEntryForward(window_);
+    }
 }
 
 void VoucherViewWindow::CopyToEntry() {
-    if (PutVoucherInEntry(window_, voucher_.record)) close();
+    if (!PutVoucherInEntry(window_, voucher_.record, EntryUse::Repeat)) return;
+    close();
+    BringEntryForward(window_);
 }
 
 VoucherFinder* ShowVoucherFinder(MainWindow& window) {

@@ -28,9 +28,15 @@ void OpenChosenLedger(MainWindow& window, std::string path);
 // Converts older per-year file sets in the program folder; the path of the
 // ledger it made, or empty.
 std::string ConvertOlderLedgers(MainWindow& window);
-// Lets the user confirm or choose the ledger to work with, creating it when
-// it does not exist; empty when start-up should fall back to the practice ledger.
-std::string BokSelect(MainWindow& window, const std::string& proposed_path);
+// When the last ledger is gone: lets the user choose the ledger to work with,
+// creating it when it does not exist; empty when start-up should fall back to
+// the practice ledger.
+std::string BokSelect(MainWindow& window);
+// Whether the entry fields hold a voucher being typed: a text or a row. The
+// date alone is none, as it stays after every posting.
+bool EntryHoldsVoucher(MainWindow& window);
+// Empties the entry fields' text and rows (entry/).
+void ClearVoucherRows(MainWindow& window);
 // After the main window is shown: the date field and, for a ledger without
 // vouchers, the guide.
 void EntryStartupShown(MainWindow& window);

@@ -1,6 +1,7 @@
 #include "shell/handed_over_ledgers.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include "ledger/ledger_paths.h"
 #include "shell/command_hooks.h"
@@ -33,10 +34,23 @@ void HandedOverLedgers::StartupDone() {
     OpenWaiting();
 }
 
-void HandedOverLedgers::OpenWaiting() {
-    if (!ready_ || opening_ || window_.ended()) return;
+bool HandedOverLedgers::DialogOpen() {
     if (QApplication::activeModalWidget() != nullptr ||
         QApplication::activePopupWidget() != nullptr) {
+        return true;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog*>(w) && w->isVisible() &&
+            !w->property(kNothingToLoseProperty).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HandedOverLedgers::OpenWaiting() {
+    if (!ready_ || opening_ || window_.ended()) return;
+    if (DialogOpen()) {
         retry_.start();
         return;
     }
@@ -54,6 +68,13 @@ void HandedOverLedgers::OpenWaiting() {
             window_.Ask({"Felmeddelande", "Bokföringsboken " + path + " finns inte.", Icon::Warning,
                          Buttons::Ok});
             continue;
+        }
+        if (EntryHoldsVoucher(window_)) {
+            MessageBox question{"Öppna bokföring",
+                                "Verifikationen är inte bokförd. Öppna " + path + " ändå?",
+                                Icon::Question, Buttons::YesNoDefaultNo};
+            if (window_.Ask(question) != Answer::Yes) continue;
+            ClearVoucherRows(window_);
         }
         OpenChosenLedger(window_, path);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // Ledgers handed over by later starts of Mivra (a double-click on a ledger
 // file while Mivra is open). Each is opened by the open command's own step,
-// once start-up is done and no modal dialog or question is waiting for the
-// user: opening another ledger under a dialog that works on the open one
-// would pull the ledger away from under it.
+// once start-up is done and every dialog is closed: opening another ledger
+// would close a dialog that works on the open one and lose what was typed in
+// it. A voucher typed but not posted is asked about first, as it would
+// otherwise be posted into the other ledger.
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,10 @@
 namespace mivra {
 
 class MainWindow;
+
+// A dialog with this property set to true holds nothing a change of ledger
+// could lose (a list that closes itself), so a hand-over need not wait for it.
+inline constexpr const char* kNothingToLoseProperty = "nothingToLose";
 
 class HandedOverLedgers final : public QObject {
     Q_OBJECT
@@ -28,6 +33,8 @@ class HandedOverLedgers final : public QObject {
 
   private:
     void OpenWaiting();
+    // Whether a dialog or question the user has not answered is up.
+    static bool DialogOpen();
 
     MainWindow& window_;
     QStringList waiting_;

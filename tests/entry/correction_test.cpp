@@ -103,6 +103,14 @@ TEST_F(Correction, PostedCorrectionPutsEveryBalanceBack) {
     auto prepared = PrepareCorrection(ledger, 2, "150320");
     ASSERT_TRUE(prepared.ok());
     EXPECT_FALSE(prepared->earlier);
+    // The user sees what will be posted before it is, and Enter keeps it unposted.
+    EXPECT_EQ(CorrectionQuestion(*prepared),
+              (MessageBox{"Korrigera",
+                          "Verifikation 2 korrigeras med denna verifikation:\n\n"
+                          "Datum: 150320\nText: KORR VER 2 HYRA MARS ME\n\n"
+                          "5010 LOKALHYRA   1000,20-\n2640 INGÅENDE MOMS   250,10-\n"
+                          "1930 BANK   1250,30+\n\nSka korrigeringen bokföras?",
+                          Icon::Question, Buttons::YesNoDefaultNo}));
     auto posted = PostVoucher(ledger, prepared->input);
     ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     EXPECT_EQ(posted->voucher_no, 3);

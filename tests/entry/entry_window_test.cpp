@@ -217,6 +217,30 @@ class EntryWindowTest : public QObject {
         QCOMPARE(r.focus(), r.account(4));
     }
 
+    void theDifferenceFollowsEveryAmountAsItIsTyped() {
+        Rig r;
+        QLabel* difference = r.h.window->findChild<QLabel*>("lblDifferens");
+        QVERIFY(difference);
+        QCOMPARE(difference->text(), QString("0,00"));
+        // Debit shows as +, credit as -: what the voucher still lacks is the other side.
+        const struct {
+            int row;
+            const char* keys;
+            const char* shown;
+        } steps[] = {
+            {0, "1250", "1250,00+"},  // unsigned counts as debit, even while typed
+            {1, "250,50+", "1500,50+"},
+            {2, "1500,50-", "0,00"},
+            {3, "0,01-", "0,01-"},
+        };
+        for (const auto& step : steps) {
+            r.type(r.amount(step.row), QString::fromLatin1(step.keys));
+            QCOMPARE(difference->text(), QString::fromLatin1(step.shown));
+        }
+        r.button("Command2")->click();  // Rensa
+        QCOMPARE(difference->text(), QString("0,00"));
+    }
+
     void enterIsExplainedInEveryField() {
         Rig r;
         int beeps = r.panel().beep_count();

@@ -202,6 +202,8 @@ TEST_F(QuickPostingTest, SaveAsksFirstAndNejChangesNothing) {
     EXPECT_FALSE(UseQuickPosting('E', form, ledger, ui, true));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0], SaveQuickPostingQuestion());
+    // Nej is what Enter answers, so a Ctrl+letter by reflex overwrites nothing.
+    EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNoDefaultNo);
     EXPECT_EQ(form.accounts[4], "1920");
     EXPECT_EQ(form.amounts[4], "12.5");
     EXPECT_EQ(test::ReadAll(path), before);

@@ -2,6 +2,7 @@
 // names on a small ledger; the correction checked on the file and against
 // mivra-cli korrigera.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,12 +148,26 @@ class VoucherWindowTest : public QObject {
         QVERIFY(ShowVoucher(*r.window, 1, r.finder));
         VoucherViewWindow* view = r.View();
         QVERIFY(view);
+        const std::string unposted = test::ReadAll(r.window->ledger_path());
+
+        // The correction is shown before it is posted; Nej, the default, posts nothing.
+        r.ui.AnswerNext(Answer::No);
+        r.Click(view, "cmdKorrigera");
+        QCOMPARE(r.ui.shown.size(), std::size_t{1});
+        QVERIFY(r.ui.shown[0].text.starts_with(
+            "Verifikation 1 korrigeras med denna verifikation:\n\nDatum: 150315\n"
+            "Text: KORR VER 1 HYRA MARS\n\n5010 LOKALHYRA   1000,00-\n"));
+        QCOMPARE(r.ui.shown[0].buttons, Buttons::YesNoDefaultNo);
+        QVERIFY(test::ReadAll(r.window->ledger_path()) == unposted);
+        r.ui.shown.clear();
+
+        r.ui.AnswerNext(Answer::Yes);  // post the correction shown
         r.ui.AnswerNext(Answer::Yes);  // the rows into the entry window
         r.Click(view, "cmdKorrigera");
 
-        QCOMPARE(r.ui.shown.size(), std::size_t{1});
+        QCOMPARE(r.ui.shown.size(), std::size_t{2});
         QCOMPARE(
-            r.ui.shown[0].text,
+            r.ui.shown[1].text,
             std::string("Verifikation 4 har bokförts och korrigerar verifikation 1. Ska den "
                         "ursprungliga verifikationens rader föras in i inmatningen, så att den "
                         "rätta verifikationen kan skrivas utifrån dem?"));
@@ -164,6 +179,10 @@ class VoucherWindowTest : public QObject {
                                                                    "ENDE MOMS"));
         QCOMPARE(FieldText(r.panel->amount_field(1)), std::string("250,00+"));
         QCOMPARE(FieldText(r.panel->account_field(3)), std::string("1930 BANK"));
+        // The corrected rows balance, yet Enter must not post them again:
+        // the entry window has the focus, in the text and not on Bokför.
+        QTRY_VERIFY(QApplication::activeWindow() == r.window.get());
+        QCOMPARE(QApplication::focusWidget(), r.panel->text_field());
 
         auto cli = test::RunCliCaptured({"korrigera", cli_copy, "1", "--date", "150315"});
         QCOMPARE(cli.code, 0);
@@ -185,7 +204,8 @@ class VoucherWindowTest : public QObject {
         QVERIFY(r.Start());
         QVERIFY(r.Finder());
         QVERIFY(ShowVoucher(*r.window, 3, r.finder));
-        r.ui.AnswerNext(Answer::No);  // keep the entry fields as they are
+        r.ui.AnswerNext(Answer::Yes);  // post the correction shown
+        r.ui.AnswerNext(Answer::No);   // keep the entry fields as they are
         r.Click(r.View(), "cmdKorrigera");
         const std::string once = test::ReadAll(r.window->ledger_path());
 
@@ -195,6 +215,7 @@ class VoucherWindowTest : public QObject {
         QCOMPARE(r.ui.shown.back(), AlreadyCorrectedQuestion(3, 4));
         QVERIFY(test::ReadAll(r.window->ledger_path()) == once);
 
+        r.ui.AnswerNext(Answer::Yes);
         r.ui.AnswerNext(Answer::Yes);
         r.ui.AnswerNext(Answer::No);
         r.Click(r.View(), "cmdKorrigera");
@@ -211,11 +232,13 @@ class VoucherWindowTest : public QObject {
         QVERIFY(ShowVoucher(*r.window, 3, r.finder));
         const std::string before = test::ReadAll(r.window->ledger_path());
 
+        r.ui.AnswerNext(Answer::Yes);  // post the correction shown
         r.ui.AnswerNext(Answer::No);
         r.Click(r.View(), "cmdKorrigera");
         QCOMPARE(r.ui.shown.back().text, std::string(kReportedPeriodText));
         QVERIFY(test::ReadAll(r.window->ledger_path()) == before);
 
+        r.ui.AnswerNext(Answer::Yes);
         r.ui.AnswerNext(Answer::Yes);
         r.ui.AnswerNext(Answer::No);  // keep the entry fields as they are
         r.Click(r.View(), "cmdKorrigera");
@@ -240,9 +263,14 @@ class VoucherWindowTest : public QObject {
     void copyToEntryFillsANewVoucherAndAsksBeforeReplacing() {
         Rig r;
         QVERIFY(r.Start());
-        QVERIFY(ShowVoucher(*r.window, 2, r.window.get()));
+        QVERIFY(r.Finder());
+        QVERIFY(ShowVoucher(*r.window, 2, r.finder));
         QPointer<VoucherViewWindow> view = r.View();
+        QTRY_VERIFY(QApplication::activeWindow() == view);
         r.Click(view, "cmdKopiera");
+        // The entry window comes forward over Verifikationer, with the focus.
+        QTRY_VERIFY(QApplication::activeWindow() == r.window.get());
+        QVERIFY(r.window->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(r.ui.shown.empty());
         QCOMPARE(FieldText(r.panel->text_field()), std::string("\xC5TERBETALNING"));
         QCOMPARE(FieldText(r.panel->account_field(0)), std::string("1930 BANK"));

@@ -1,13 +1,17 @@
 // A second start hands its ledger to the running Mivra: the path crosses the
 // local socket whole, and the running window opens it through the open
-// command's step once nothing modal is in the way.
+// command's step once no dialog is in the way and nothing typed is lost.
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <thread>
 
+#include "dialogs/properties_dialog.h"
+#include "entry/entry_panel.h"
 #include "platform/hand_over.h"
 #include "platform/instance_lock.h"
 #include "shell/handed_over_ledgers.h"
@@ -107,6 +111,49 @@ class HandOverTest : public QObject {
         QCOMPARE(h.window->ledger_path(), h.dir.File("first.bok"));
         dialog.close();
         QTRY_COMPARE(h.window->ledger_path(), h.dir.File("second.bok"));
+    }
+
+    void workInADialogOrTheEntryFieldsIsNeverThrownAway() {
+        WindowHarness h;
+        QVERIFY(h.Open(RawLedger(), "first.bok"));
+        RawLedger().Save(h.dir.File("second.bok"));
+        HandedOverLedgers handed(*h.window);
+        handed.StartupDone();
+        h.window->show();
+
+        // Egenskaper is not modal, and what is typed in it stays until OK or Avbryt.
+        PropertiesDialog* properties = ShowPropertiesDialog(*h.window);
+        QVERIFY(properties);
+        QPointer<PropertiesDialog> alive(properties);
+        properties->findChild<QLineEdit*>("Text1")->setText("NYTT NAMN");
+        handed.Receive(ToQString(h.dir.File("second.bok")));
+        QTest::qWait(600);
+        QCOMPARE(h.window->ledger_path(), h.dir.File("first.bok"));
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(alive->findChild<QLineEdit*>("Text1")->text(), QString("NYTT NAMN"));
+        alive->close();
+        QTRY_COMPARE(h.window->ledger_path(), h.dir.File("second.bok"));
+
+        // A voucher typed but not posted: asked first, Nej preselected.
+        EntryPanel* panel = EntryPanel::Of(*h.window);
+        panel->text_field()->setText("HYRA");
+        panel->account_field(0)->setText("5010");
+        h.ui.AnswerNext(Answer::No);
+        handed.Receive(ToQString(h.dir.File("first.bok")));
+        QCOMPARE(h.ui.shown.size(), std::size_t{1});
+        const MessageBox& asked = h.ui.shown[0];
+        QCOMPARE(asked.text,
+                 "Verifikationen är inte bokförd. Öppna " + h.dir.File("first.bok") + " ändå?");
+        QCOMPARE(asked.buttons, Buttons::YesNoDefaultNo);
+        QCOMPARE(h.window->ledger_path(), h.dir.File("second.bok"));
+        QCOMPARE(panel->text_field()->text(), QString("HYRA"));
+
+        // Ja opens the other ledger with the fields emptied, so nothing typed
+        // for one ledger is posted into the other.
+        h.ui.AnswerNext(Answer::Yes);
+        handed.Receive(ToQString(h.dir.File("first.bok")));
+        QCOMPARE(h.window->ledger_path(), h.dir.File("first.bok"));
+        QVERIFY(!panel->HoldsVoucher());
     }
 
     void aMissingLedgerIsToldAndAnythingElseIgnored() {
