@@ -148,7 +148,8 @@ void PropertiesDialog::Ok() {
     }
     saved_ = true;
     if (QLabel* chart = ChartTypeLabel(window_)) chart->setText(ToQString(checked->ChartType()));
-    window_.setWindowTitle(ToQString(FiscalYearCaption(checked->properties)));
+    // A new ledger is not the window's yet; it gets its caption when it opens.
+    if (ledger == window_.ledger()) window_.ShowLedger();
     accept();
 }
 

@@ -76,9 +76,19 @@ bool SaveProperties(Ledger& ledger, FileLayer& files, const PropertiesValues& va
     return ledger.WriteProperties() && ledger.WriteAccount(kSettingsSlot) && ledger.Sync();
 }
 
-std::string FiscalYearCaption(const LedgerProperties& properties) {
-    return "Mivra - Räkenskapsår " + FormatLedgerDate(properties.fiscal_start) + " - " +
-           FormatLedgerDate(properties.fiscal_end);
+std::string LedgerCaption(const LedgerProperties& properties, std::string_view ledger_path,
+                          bool read_only) {
+    std::string caption = "Mivra - ";
+    const std::string business = Utf8FromCp1252(Trim(properties.business_name));
+    if (!business.empty()) caption += business + " - ";
+    const auto slash = ledger_path.find_last_of("/\\");
+    const std::string_view file =
+        slash == std::string_view::npos ? ledger_path : ledger_path.substr(slash + 1);
+    if (!file.empty()) caption += std::string(file) + " - ";
+    caption += "Räkenskapsår " + FormatLedgerDate(properties.fiscal_start) + " - " +
+               FormatLedgerDate(properties.fiscal_end);
+    if (read_only) caption += " (endast läsning)";
+    return caption;
 }
 
 int PropertiesArrowTarget(int field, bool down) {

@@ -49,9 +49,12 @@ int CalendarYearOfDate(std::string_view date_text);
 // reopened from ledger_path when it is not open. False when any of it failed.
 [[nodiscard]] bool SaveProperties(Ledger& ledger, FileLayer& files, const PropertiesValues& values);
 
-// The main window's caption for a fiscal year (UTF-8):
-// "Mivra - Räkenskapsår 150101 - 151231".
-std::string FiscalYearCaption(const LedgerProperties& properties);
+// The main window's caption (UTF-8), "Mivra - <business> - <file> -
+// Räkenskapsår 150101 - 151231": the business and the file name tell two
+// ledgers of one year apart. An empty business name is left out. The file
+// name is the last part of `ledger_path`.
+std::string LedgerCaption(const LedgerProperties& properties, std::string_view ledger_path,
+                          bool read_only);
 
 // The arrow ring Text1 -> Text2 -> Text3 -> Text1 (fields numbered 1-3): the
 // field Up or Down moves to.

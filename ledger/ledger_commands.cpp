@@ -124,7 +124,7 @@ void InstallLedgerCommands(MainWindow& window) {
     QObject::connect(
         window.AddAction(arkiv, "mnu_open_new", QStringLiteral("Öppna ny bokföring..."),
                          QKeySequence(Qt::CTRL | Qt::Key_N)),
-        &QAction::triggered, w, [w] { (void)RunNewLedger(*w, NewLedgerEntry::Command, {}); });
+        &QAction::triggered, w, [w] { (void)RunNewLedger(*w, NewLedgerEntry::Command); });
     QObject::connect(window.AddAction(arkiv, "mnu_open", QStringLiteral("Öppna bokföring..."),
                                       QKeySequence(Qt::CTRL | Qt::Key_O)),
                      &QAction::triggered, w, [w] { OpenCommand(*w); });
@@ -159,8 +159,6 @@ std::string ConvertOlderLedgers(MainWindow& window) {
                                        window.folders.program_folder);
 }
 
-std::string BokSelect(MainWindow& window, const std::string& proposed_path) {
-    return RunNewLedger(window, NewLedgerEntry::Startup, proposed_path);
-}
+std::string BokSelect(MainWindow& window) { return RunNewLedger(window, NewLedgerEntry::Startup); }
 
 }  // namespace mivra

@@ -17,12 +17,6 @@ bool HasExtension(std::string_view path, std::string_view extension) {
     return UpperCp1252(path.substr(path.size() - extension.size())) == UpperCp1252(extension);
 }
 
-std::string ProposedLedgerName(const std::string& proposed) {
-    // "X.BOK" is a ledger name already; adding ".bok" would propose a new, empty one.
-    if (HasExtension(proposed, ".bok")) return proposed;
-    return proposed + ".bok";
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     bool same = std::filesystem::equivalent(a, b, ec);

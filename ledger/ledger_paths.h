@@ -15,10 +15,6 @@ std::string ResolveInFolder(const std::string& folder, const std::string& path);
 // upper case (".bok" accepts "Kopia.BOK"; the extension alone is refused).
 bool HasExtension(std::string_view path, std::string_view extension);
 
-// The file name the start-up dialog proposes: ".bok" is added unless the path
-// already ends exactly in ".bok" (so "2015.BOK" gets a second extension).
-std::string ProposedLedgerName(const std::string& proposed);
-
 // True when both paths name one existing file, however they are spelt
 // (".." parts, links). Paths that name no file are never the same file.
 bool SameFile(const std::string& a, const std::string& b);

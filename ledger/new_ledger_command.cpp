@@ -29,12 +29,30 @@ std::optional<std::string> ChooseLedger(MainWindow& window, const std::string& p
     return ChooseLedgerFile(window, LedgerFileRequest(FileDialogRequest::Kind::Open, proposed));
 }
 
+// The folder a path lies in; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 // A save dialog, so a new name can be typed on every desktop (an open dialog
-// there only picks existing files). Choosing an existing file asks nothing:
-// that ledger is then opened, never written over.
-std::optional<std::string> ChooseNewLedger(MainWindow& window, const std::string& proposed) {
-    FileDialogRequest request = LedgerFileRequest(FileDialogRequest::Kind::Save, proposed);
+// there only picks existing files). It starts beside the last ledger, where
+// next year's usually goes. Choosing an existing file asks nothing: that
+// ledger is then opened, never written over.
+std::optional<std::string> ChooseNewLedger(MainWindow& window) {
+    FileDialogRequest request = LedgerFileRequest(FileDialogRequest::Kind::Save, "");
+    request.title = "Ny bokföringsbok";
+    request.folder = FolderOf(window.ledger_path());
     request.confirm_overwrite = false;
+    return ChooseLedgerFile(window, request);
+}
+
+// Start-up when the last ledger is gone: an open dialog, since the user is
+// looking for a ledger to work in; a name typed in it still makes a new one.
+std::optional<std::string> ChooseStartupLedger(MainWindow& window) {
+    FileDialogRequest request = LedgerFileRequest(FileDialogRequest::Kind::Open, "");
+    request.title = "Välj bokföringsbok";
+    request.folder = window.folders.documents_folder;
     return ChooseLedgerFile(window, request);
 }
 
@@ -215,11 +233,15 @@ std::string NewLedgerNotice(const std::string& path) {
            ". Mivra skapar nu bokföringsboken som en ny, tom bokföringsbok.";
 }
 
-std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::string& proposed) {
+std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry) {
     const bool startup = entry == NewLedgerEntry::Startup;
-    auto chosen = ChooseNewLedger(window, startup ? ProposedLedgerName(proposed) : std::string());
+    auto chosen = startup ? ChooseStartupLedger(window) : ChooseNewLedger(window);
     if (!chosen) {
-        if (startup) window.EndNow();
+        if (startup) {
+            window.services().ui.ShowMessage(
+                Notice("Meddelande", "Ingen bokföringsbok är vald. Mivra avslutas nu."));
+            window.EndNow();
+        }
         return {};
     }
     const std::string path = *chosen;

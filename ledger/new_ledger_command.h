@@ -19,6 +19,6 @@ std::string NewLedgerNotice(const std::string& path);
 // The path start-up is to open (empty when the user picked the new ledger as
 // its own import source, or when the program has ended); always empty for
 // the command, which opens the ledger itself.
-std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry, const std::string& proposed);
+std::string RunNewLedger(MainWindow& window, NewLedgerEntry entry);
 
 }  // namespace mivra

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "dialogs/properties_rules.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
 #include "shell/command_hooks.h"
@@ -209,9 +210,7 @@ void MainWindow::ShowLedger() {
     bool sru = l.properties.fiscal_end <= 61231;
     if (QAction* a = action("mnu_sru")) a->setVisible(sru);
     if (QAction* a = action("separator3459")) a->setVisible(sru);
-    setWindowTitle(ToQString("Mivra - Räkenskapsår " + FormatLedgerDate(l.properties.fiscal_start) +
-                             " - " + FormatLedgerDate(l.properties.fiscal_end) +
-                             (l.read_only() ? " (endast läsning)" : "")));
+    setWindowTitle(ToQString(LedgerCaption(l.properties, l.ledger_path, l.read_only())));
     chart_type_label_->setText(ToQString(l.ChartType()));
     voucher_label_->setText(QString::number(l.next_voucher_no));
 }

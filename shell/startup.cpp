@@ -16,6 +16,15 @@
 #include "widgets/dialog_fields.h"
 
 namespace mivra {
+namespace {
+
+// A folder of that name is no ledger to open without asking.
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return FileExists(path) && !std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
 
 bool RunStartup(MainWindow& window, const StartupOptions& options) {
     UserInterface& ui = window.services().ui;
@@ -69,9 +78,15 @@ bool RunStartup(MainWindow& window, const StartupOptions& options) {
     }
     if (path.empty()) {
         if (auto recent = ReadRecentFile(f.data_folder)) {
-            path = BokSelect(window, *recent);
-            if (window.ended()) return false;
-            if (!path.empty() && !FileExists(path)) path.clear();
+            // The last ledger opens as it was left, as in any desktop
+            // program; only a ledger that is gone asks the user.
+            if (IsRegularFile(*recent)) {
+                path = *recent;
+            } else {
+                path = BokSelect(window);
+                if (window.ended()) return false;
+                if (!path.empty() && !FileExists(path)) path.clear();
+            }
         }
     }
     const std::string practice = PracticeLedgerPath(f.documents_folder);

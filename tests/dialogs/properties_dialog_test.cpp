@@ -91,8 +91,9 @@ class PropertiesDialogTest : public QObject {
         Click(d, "Command2");
         QVERIFY(h.ui.shown.empty());
         QTRY_VERIFY(!alive);  // discarded
-        QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 150701 - 160630"));
+        QCOMPARE(
+            h.window->windowTitle(),
+            QString::fromUtf8("Mivra - FISKEBOD ÅÄÖ - test.bok - Räkenskapsår 150701 - 160630"));
         QCOMPARE(h.window->findChild<QLabel*>("ChartType")->text(), QString("BAS"));
         Stored s = ReadStored(h.dir.File("test.bok"));
         QCOMPARE(s.name, std::string("FISKEBOD \xC5\xC4\xD6") + std::string(28, ' '));
@@ -164,7 +165,8 @@ class PropertiesDialogTest : public QObject {
             QCOMPARE(Field(d, "Text3")->text(), QString(c.end));
         }
         QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 150101 - 151231"));
+                 QString::fromUtf8(
+                     "Mivra - GÅRDSBUTIKERNAS FÖRENING - test.bok - Räkenskapsår 150101 - 151231"));
 
         // Avbryt writes nothing and leaves the window as it was.
         QPointer<PropertiesDialog> alive(d);
@@ -268,7 +270,8 @@ class PropertiesDialogTest : public QObject {
         QCOMPARE(ledger.properties.fiscal_start, 300101);
         QCOMPARE(ReadStored(h.dir.File("test.bok")).end, 301231);
         QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 300101 - 301231"));
+                 QString::fromUtf8(
+                     "Mivra - GÅRDSBUTIKERNAS FÖRENING - test.bok - Räkenskapsår 300101 - 301231"));
 
         std::string before = test::ReadAll(h.dir.File("test.bok"));
         WhenModal([](QWidget* d) {

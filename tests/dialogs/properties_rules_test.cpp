@@ -98,13 +98,38 @@ TEST(PropertiesRulesTest, ValuesAreUpperCaseFortyBytesAndTheChartFlag) {
     EXPECT_EQ(out->ChartType(), "BAS");
 }
 
-TEST(PropertiesRulesTest, ArrowRingAndCaption) {
+TEST(PropertiesRulesTest, ArrowRing) {
     EXPECT_EQ(PropertiesArrowTarget(1, true), 2);
     EXPECT_EQ(PropertiesArrowTarget(2, true), 3);
     EXPECT_EQ(PropertiesArrowTarget(3, true), 1);
     EXPECT_EQ(PropertiesArrowTarget(1, false), 3);
     EXPECT_EQ(PropertiesArrowTarget(3, false), 2);
-    EXPECT_EQ(FiscalYearCaption({"", 50101, 51231}), "Mivra - Räkenskapsår 050101 - 051231");
+}
+
+TEST(PropertiesRulesTest, CaptionNamesBusinessFileAndYear) {
+    struct Case {
+        LedgerProperties properties;
+        std::string path;
+        bool read_only;
+        std::string caption;
+    } const cases[] = {
+        {{"F\xC4RGHANDELN AB  ", 150101, 151231},
+         "/hem/Böcker/2015.bok",
+         false,
+         "Mivra - FÄRGHANDELN AB - 2015.bok - Räkenskapsår 150101 - 151231"},
+        // An empty name leaves no empty part between the dashes.
+        {{std::string(40, ' '), 50101, 51231},
+         "Kopia.bok",
+         false,
+         "Mivra - Kopia.bok - Räkenskapsår 050101 - 051231"},
+        {{"A", 150701, 160630},
+         "/a/b.bok",
+         true,
+         "Mivra - A - b.bok - Räkenskapsår 150701 - 160630 (endast läsning)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LedgerCaption(c.properties, c.path, c.read_only), c.caption) << c.path;
+    }
 }
 
 class SavePropertiesTest : public ::testing::Test {

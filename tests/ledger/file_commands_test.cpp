@@ -270,7 +270,8 @@ class FileCommandsTest : public QObject {
         QCOMPARE(h.window->ledger_path(), bok);
         QCOMPARE(h.window->ledger_year, std::string("2004"));
         QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 040101 - 041231"));
+                 QString::fromUtf8(
+                     "Mivra - GAMLA FÖRENINGEN - 2004.bok - Räkenskapsår 040101 - 041231"));
         for (const char* ext : {".rpd", ".hbk", ".dbk"}) {
             QVERIFY(fs::exists(h.dir.File("Gammal mapp/2004") + ext));
         }

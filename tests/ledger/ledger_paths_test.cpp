@@ -22,15 +22,6 @@ TEST(LedgerPathsTest, ExtensionIsComparedInUpperCaseAndMustFollowAName) {
     EXPECT_TRUE(HasExtension("/gammal/2004.RPD", ".rpd"));
 }
 
-TEST(LedgerPathsTest, StartupProposalAddsBokUnlessItEndsInBokInAnyCase) {
-    EXPECT_EQ(ProposedLedgerName("/Böcker/2015"), "/Böcker/2015.bok");
-    EXPECT_EQ(ProposedLedgerName("/Böcker/2015.bok"), "/Böcker/2015.bok");
-    EXPECT_EQ(ProposedLedgerName("/Böcker/2015.BOK"), "/Böcker/2015.BOK");
-    EXPECT_EQ(ProposedLedgerName("/Böcker/2015.Bok"), "/Böcker/2015.Bok");
-    EXPECT_EQ(ProposedLedgerName("/Böcker/2015.bok.txt"), "/Böcker/2015.bok.txt.bok");
-    EXPECT_EQ(ProposedLedgerName(""), ".bok");
-}
-
 TEST(LedgerPathsTest, RelativeNamesReferToTheProgramFolder) {
     EXPECT_EQ(ResolveInFolder("/prog", "Ny.bok"), "/prog/Ny.bok");
     EXPECT_EQ(ResolveInFolder("/prog", "/hem/Ny.bok"), "/hem/Ny.bok");

@@ -163,13 +163,17 @@ class NewLedgerCommandTest : public QObject {
         QCOMPARE(h.ui.dialogs[0].proposed_path, std::string());
         QCOMPARE(h.ui.dialogs[0].filter, std::string("Bokföringsbok (*.bok)|*.bok"));
         QVERIFY(!h.ui.dialogs[0].must_exist);
+        // Its own title, and it starts beside the ledger that was open.
+        QCOMPARE(h.ui.dialogs[0].title, std::string("Ny bokföringsbok"));
+        QCOMPARE(h.ui.dialogs[0].folder, h.dir.File("Böcker"));
 
         // The new ledger is the open one, and everything shown describes it.
         Ledger* l = h.window->ledger();
         QCOMPARE(l->ledger_path, path);
         QCOMPARE(h.window->ledger_year, std::string("2016"));
         QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 160101 - 161231"));
+                 QString::fromUtf8(
+                     "Mivra - GRÖNSAKSBODEN - Ny bok 2016.bok - Räkenskapsår 160101 - 161231"));
         QCOMPARE(h.window->voucher_label()->text(), QString("1"));
         QCOMPARE(l->quick_posting_names[2], PadField("HYRA", 23));
         QCOMPARE(ReadRecentFile(h.window->folders.data_folder).value_or(""), path);
@@ -321,8 +325,9 @@ class NewLedgerCommandTest : public QObject {
             QVERIFY2(properties.seen.empty(), c.what);
             QVERIFY2(h.window->ledger_path() == path, c.what);
             QVERIFY2(h.window->ledger()->is_open(), c.what);
-            QCOMPARE(h.window->windowTitle(),
-                     QString::fromUtf8("Mivra - Räkenskapsår 150101 - 151231"));
+            QVERIFY2(h.window->windowTitle().endsWith(
+                         QString::fromUtf8(" - Nya året.bok - Räkenskapsår 150101 - 151231")),
+                     c.what);
             QCOMPARE(h.window->voucher_label()->text(), QString("1"));
             QVERIFY2(!h.window->ledger()->accounts.at(1920).InUse(), c.what);
             QCOMPARE(ReadRecentFile(h.window->folders.data_folder).value_or(""), path);
@@ -352,24 +357,28 @@ class NewLedgerCommandTest : public QObject {
         QVERIFY(test::ReadAll(h.dir.File("Andra.bok")) == other_bytes);
     }
 
-    void bokSelectProposesTheRecentPathAndLeavesOpeningToStartup() {
+    void bokSelectOpensFromTheDocumentsFolderAndLeavesOpeningToStartup() {
         test::WindowHarness h;
-        const std::string existing = h.dir.File("Böcker 2015");
-        LastYear().Save(existing + ".bok");
+        const std::string existing = h.dir.File("Böcker 2015.bok");
+        LastYear().Save(existing);
 
-        h.ui.ChooseNext(existing + ".bok");
-        QCOMPARE(BokSelect(*h.window, existing), existing + ".bok");
-        QCOMPARE(h.ui.dialogs[0].proposed_path, existing + ".bok");
+        h.ui.ChooseNext(existing);
+        QCOMPARE(BokSelect(*h.window), existing);
+        QCOMPARE(h.ui.dialogs.size(), size_t{1});
+        const FileDialogRequest& asked = h.ui.dialogs[0];
+        QVERIFY(asked.kind == FileDialogRequest::Kind::Open);
+        QVERIFY(!asked.must_exist);  // a new name still makes a ledger
+        QCOMPARE(asked.title, std::string("Välj bokföringsbok"));
+        QCOMPARE(asked.folder, h.window->folders.documents_folder);
         QVERIFY(h.ui.shown.empty());
         QVERIFY(h.window->ledger() == nullptr);
 
+        // Avbryt says that Mivra ends before it does.
         h.ui.ChooseNext(std::nullopt);
-        QCOMPARE(h.ui.dialogs.size(), size_t{1});
-        QCOMPARE(BokSelect(*h.window, existing + ".BOK"), std::string());
-        // A name that ends in .BOK is a ledger name already, and the dialog saves.
-        QCOMPARE(h.ui.dialogs[1].proposed_path, existing + ".BOK");
-        QVERIFY(h.ui.dialogs[1].kind == FileDialogRequest::Kind::Save);
-        QVERIFY(!h.ui.dialogs[1].confirm_overwrite);
+        QCOMPARE(BokSelect(*h.window), std::string());
+        QCOMPARE(h.ui.shown.size(), size_t{1});
+        QCOMPARE(h.ui.shown[0].text,
+                 std::string("Ingen bokföringsbok är vald. Mivra avslutas nu."));
         QVERIFY(h.terminator.ended);
     }
 
@@ -389,7 +398,7 @@ class NewLedgerCommandTest : public QObject {
         h.ui.AnswerNext(Answer::Yes);  // carry over balances that do not sum to zero
         h.ui.AnswerNext(Answer::Yes);  // step 3
         PropertiesAnswerer properties;
-        QCOMPARE(BokSelect(*h.window, source), path);
+        QCOMPARE(BokSelect(*h.window), path);
         QVERIFY(!h.terminator.ended);
         QVERIFY(Shown(h.ui, "Steg 2 av 3. Vill Du importera kontoplan och ingående balanser?"));
         auto opened = OpenLedger(h.files, path);
@@ -402,7 +411,7 @@ class NewLedgerCommandTest : public QObject {
         s.ui.AnswerNext(Answer::Ok);   // creating
         s.ui.AnswerNext(Answer::Yes);  // import
         s.ui.ChooseNext(s.dir.File("Ny.bok"));
-        QCOMPARE(BokSelect(*s.window, ""), std::string());
+        QCOMPARE(BokSelect(*s.window), std::string());
         QVERIFY(!s.terminator.ended);
         QVERIFY(fs::exists(s.dir.File("Ny.bok")));
 
@@ -412,7 +421,7 @@ class NewLedgerCommandTest : public QObject {
         c.ui.AnswerNext(Answer::Ok);   // creating
         c.ui.AnswerNext(Answer::Yes);  // import
         c.ui.ChooseNext(std::nullopt);
-        QCOMPARE(BokSelect(*c.window, ""), std::string());
+        QCOMPARE(BokSelect(*c.window), std::string());
         QVERIFY(c.terminator.ended);
         QCOMPARE(c.ui.shown.size(), size_t{2});  // creating, import question: nothing after
     }

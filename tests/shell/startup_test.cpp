@@ -58,8 +58,8 @@ class StartupTest : public QObject {
         QVERIFY(h.start());
         std::string practice = h.dir.File("Dokument/Övningsbokföring.bok");
         QCOMPARE(std::filesystem::file_size(practice), std::uintmax_t{290000});
-        QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 150101 - 151231"));
+        QVERIFY(h.window->windowTitle().endsWith(
+            QString::fromUtf8(" - Övningsbokföring.bok - Räkenskapsår 150101 - 151231")));
         QCOMPARE(h.window->findChild<QLabel*>("Label6")->text(), QString("1"));
         QCOMPARE(h.window->findChild<QLabel*>("ChartType")->text(), QString("EU-BAS"));
         QVERIFY(h.window->ledger()->accounts.at(1920).InUse());
@@ -83,16 +83,46 @@ class StartupTest : public QObject {
                  std::string("Mivra öppnar nu den övningsbokföring som tidigare skapats."));
         QCOMPARE(h.ui.shown[0].title, std::string("Meddelande"));
 
-        // With a recent file the dialog proposes its path; choosing it opens without a message.
+        // With a recent file its ledger opens at once: no dialog, no message.
         h.window.reset();
         h.ui.shown.clear();
         h.make();
         std::string practice = h.dir.File("Dokument/Övningsbokföring.bok");
-        h.ui.ChooseNext(practice);
+        QVERIFY(h.start());
+        QVERIFY(h.ui.dialogs.empty());
+        QVERIFY(h.ui.shown.empty());
+        QCOMPARE(h.window->ledger_path(), practice);
+    }
+
+    void aMissingLastLedgerIsChosenInTheDocumentsFolder() {
+        Harness h;
+        test::RawLedger raw;
+        raw.SetProperties("ANNAN", 150101, 151231);
+        raw.Save(h.dir.File("Annan.bok"));
+        std::filesystem::create_directories(h.dir.File("data/Mivra"));
+        // Recent.txt names a ledger that has since been moved away.
+        test::WriteAll(h.data("Recent.txt"),
+                       mivra::EncodeFileText(h.dir.File("flyttad/2015.bok")) + "\r\n");
+        h.ui.ChooseNext(h.dir.File("Annan.bok"));
         QVERIFY(h.start());
         QCOMPARE(h.ui.dialogs.size(), size_t{1});
-        QCOMPARE(h.ui.dialogs[0].proposed_path, practice);
-        QVERIFY(h.ui.shown.empty());
+        QCOMPARE(h.ui.dialogs[0].title, std::string("Välj bokföringsbok"));
+        QVERIFY(h.ui.dialogs[0].kind == FileDialogRequest::Kind::Open);
+        QCOMPARE(h.ui.dialogs[0].folder, h.dir.File("Dokument"));
+        QCOMPARE(h.window->ledger_path(), h.dir.File("Annan.bok"));
+
+        // Avbryt there ends Mivra, saying so.
+        h.window.reset();
+        h.make();
+        test::WriteAll(h.data("Recent.txt"),
+                       mivra::EncodeFileText(h.dir.File("flyttad/2015.bok")) + "\r\n");
+        h.ui.shown.clear();
+        h.ui.ChooseNext(std::nullopt);
+        QVERIFY(!h.start());
+        QVERIFY(h.terminator.ended);
+        QCOMPARE(h.ui.shown.size(), size_t{1});
+        QCOMPARE(h.ui.shown[0].text,
+                 std::string("Ingen bokföringsbok är vald. Mivra avslutas nu."));
     }
 
     void commandLineLedgerIsOpenedAndAForeignFileEndsTheProgram() {
@@ -104,8 +134,9 @@ class StartupTest : public QObject {
         std::filesystem::create_directories(h.dir.File("Böcker med blank"));
         raw.Save(path);
         QVERIFY(h.start("\"" + path + "\""));
+        // The business and the file name tell two ledgers of one year apart.
         QCOMPARE(h.window->windowTitle(),
-                 QString::fromUtf8("Mivra - Räkenskapsår 050101 - 051231"));
+                 QString::fromUtf8("Mivra - FÖRENINGEN - 2005.bok - Räkenskapsår 050101 - 051231"));
         QCOMPARE(h.window->findChild<QLabel*>("Label6")->text(), QString("2"));
         QCOMPARE(h.window->ledger_year, std::string("2005"));
 
