@@ -69,6 +69,9 @@ void HandedOverLedgers::OpenWaiting() {
                          Buttons::Ok});
             continue;
         }
+        // The open ledger handed over again only comes to the front: what is
+        // typed belongs to it.
+        if (SameFile(path, window_.ledger_path())) continue;
         if (EntryHoldsVoucher(window_)) {
             MessageBox question{"Öppna bokföring",
                                 "Verifikationen är inte bokförd. Öppna " + path + " ändå?",

@@ -138,6 +138,10 @@ class HandOverTest : public QObject {
         EntryPanel* panel = EntryPanel::Of(*h.window);
         panel->text_field()->setText("HYRA");
         panel->account_field(0)->setText("5010");
+        // The open ledger itself handed over again: nothing to ask, nothing lost.
+        handed.Receive(ToQString(h.dir.File("second.bok")));
+        QVERIFY(h.ui.shown.empty());
+        QCOMPARE(panel->text_field()->text(), QString("HYRA"));
         h.ui.AnswerNext(Answer::No);
         handed.Receive(ToQString(h.dir.File("first.bok")));
         QCOMPARE(h.ui.shown.size(), std::size_t{1});

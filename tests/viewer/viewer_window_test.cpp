@@ -69,7 +69,7 @@ class ViewerWindowTest : public QObject {
             const char* what;
             std::size_t columns;
         } const cases[] = {{"a narrow report keeps the first width", 40},
-                           {"a wide report shows its lines whole", 130},
+                           {"a wide report shows its lines whole", 80},
                            {"a report wider than the screen", 2000}};
         for (const Case& c : cases) {
             ViewerRig rig;
@@ -84,6 +84,7 @@ class ViewerWindowTest : public QObject {
             if (needed + 40 < screen.width()) {
                 // The whole line fits: nothing to scroll sideways.
                 QVERIFY2(text->horizontalScrollBar()->maximum() == 0, c.what);
+                QVERIFY2(needed < 594 || w.width() > 594, c.what);
             } else {
                 QVERIFY2(w.frameGeometry().width() >= screen.width() - 1, c.what);
             }
