@@ -75,11 +75,24 @@ constexpr const char* kUsage =
     "      går över årsskiftet i ett brutet räkenskapsår tas fram med --med och det andra\n"
     "      årets bok; avräkningen bokförs i boken som har periodens sista dag.\n"
     "      Organisationsnumret sparas för bokföringsboken.\n"
+    "  bank BOK FIL [--konto NNNN] [--regler FIL] [--bokför] [--force] [--wait SEKUNDER]\n"
+    "      Läser ett kontoutdrag (camt.053/054, Swedbanks, Nordeas eller ICA Bankens CSV,\n"
+    "      BgMax eller en CSV-fil med sparad kolumnbeskrivning) och listar varje rad med\n"
+    "      föreslaget motkonto och status, tabbseparerat när standard ut inte är en\n"
+    "      terminal. Bankkontot är 1930 om inget annat sparats; --konto väljer och sparar\n"
+    "      ett annat. Reglerna läses från BOK:s .regler-fil eller --regler FIL. Med\n"
+    "      --bokför bokförs alla rader som har motkonto och inte redan bokförts, alla\n"
+    "      eller ingen, och verifikationsnumren skrivs ut; rader som kanske redan finns\n"
+    "      (\"finns redan?\") och rader i en momsredovisad period bokförs bara med\n"
+    "      --force. Till sist jämförs kontoutdragets utgående saldo med bokföringen.\n"
+    "      Slutkod 0: inläst, 1: vägrad (inget bokfört), 2: fel i kommandot eller filen\n"
+    "      kan inte läsas.\n"
     "\n"
     "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
     "eller i ett annat kommando vägrar de kommandon som skriver i den (post,\n"
-    "check --repair, korrigera, bokslut, moms --bokför, sie-import --append) med\n"
-    "slutkod 1; med --wait SEKUNDER väntar de så länge på att den blir ledig.\n";
+    "check --repair, korrigera, bokslut, moms --bokför, sie-import --append,\n"
+    "bank --bokför) med slutkod 1; med --wait SEKUNDER väntar de så länge på att\n"
+    "den blir ledig.\n";
 
 }  // namespace
 
@@ -101,6 +114,7 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "sök") return RunSok(rest, io);
     if (command == "korrigera") return RunKorrigera(rest, io);
     if (command == "moms") return RunMoms(rest, io);
+    if (command == "bank") return RunBank(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

@@ -59,6 +59,7 @@ std::optional<int> RefusalBeforePosting(CliIo& io, Ledger& preview, const Vouche
 // Whether `path` is no regular file, saying so on err; the command then exits 1.
 bool LedgerFileMissing(CliIo& io, const std::string& path);
 int RunMoms(const CliArgs& args, CliIo& io);
+int RunBank(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);
