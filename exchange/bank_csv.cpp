@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "exchange/bank_rules.h"
+#include "platform/atomic_file.h"
 #include "text/cp1252.h"
 
 namespace mivra {
@@ -374,6 +376,27 @@ Outcome<std::vector<SavedCsvMapping>> ParseCsvMappings(std::string_view text) {
                                " saknar kolumnen för datum eller belopp.");
     }
     return out;
+}
+
+bool SaveCsvMapping(const std::string& path, const SavedCsvMapping& saved, FileLayer& files) {
+    std::vector<SavedCsvMapping> all;
+    if (FileExists(path)) {
+        auto text = ReadBankFileBytes(files, path);
+        if (!text) return false;
+        auto parsed = ParseCsvMappings(*text);
+        // The other accounts' mappings are not dropped for a damaged file.
+        if (!parsed) return false;
+        all = std::move(*parsed);
+    }
+    std::erase_if(all,
+                  [&](const SavedCsvMapping& m) { return m.bank_account == saved.bank_account; });
+    all.push_back(saved);
+    return WriteFileAtomically(path, FormatCsvMappings(all), files);
+}
+
+bool LooksLikeText(std::string_view bytes) {
+    if (bytes.empty() || bytes.find('\0') != std::string_view::npos) return false;
+    return bytes.find('\n') != std::string_view::npos || bytes.size() < 4096;
 }
 
 }  // namespace mivra

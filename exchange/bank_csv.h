@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/bank_lines.h"
+#include "platform/file_layer.h"
 
 namespace mivra {
 
@@ -25,6 +26,12 @@ struct SavedCsvMapping {
 std::string FormatCsvMappings(const std::vector<SavedCsvMapping>& mappings);
 // Refused with the line of a key or value it does not know.
 [[nodiscard]] Outcome<std::vector<SavedCsvMapping>> ParseCsvMappings(std::string_view text);
+// The mapping of `saved.bank_account` in the file at `path` replaced or
+// added, the others kept, through the atomic writer; false on failure.
+[[nodiscard]] bool SaveCsvMapping(const std::string& path, const SavedCsvMapping& saved,
+                                  FileLayer& files = DiskFiles());
+// Whether a file no reader knows could be a CSV file a mapping describes.
+bool LooksLikeText(std::string_view bytes);
 
 // The cells of one row of a statement table (a CSV line or a spreadsheet
 // row), Windows-1252, and where it stands in the file.

@@ -5,6 +5,7 @@
 #include "exchange/bank_csv.h"
 #include "exchange/bgmax.h"
 #include "exchange/camt.h"
+#include "exchange/xlsx_statement.h"
 #include "text/cp1252.h"
 
 namespace mivra {
@@ -52,6 +53,7 @@ Outcome<BankStatement> ReadBankStatement(std::string_view bytes,
                                              : text.find_first_not_of(" \t\r\n"));
     if (start.starts_with("<") && text.find("camt.05") != std::string_view::npos)
         return ReadCamt(bytes);
+    if (bytes.starts_with("PK\x03\x04")) return ReadXlsxStatement(bytes);
     if (bytes.starts_with("01BGMAX")) return ReadBgMax(bytes);
     std::string_view first = FirstLine(text);
     if (first.starts_with("* Transaktionsrapport") || first.starts_with("* Transaktioner"))
@@ -60,8 +62,7 @@ Outcome<BankStatement> ReadBankStatement(std::string_view bytes,
     if (first.starts_with("Datum;Text;Typ;Budgetgrupp;Belopp;Saldo")) return ReadIcaCsv(bytes);
     if (mapping && bytes.find('\0') == std::string_view::npos)
         return ReadMappedCsv(bytes, *mapping);
-    return BankRefusal("Filen är inget kontoutdrag som Mivra känner igen. " +
-                       std::string(kBankFormatsText));
+    return BankRefusal(std::string(kUnknownBankFileText) + " " + kBankFormatsText);
 }
 
 std::optional<std::int64_t> ParseBankAmount(std::string_view text, char decimal_mark) {

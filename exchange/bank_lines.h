@@ -71,6 +71,9 @@ struct CsvMapping {
 [[nodiscard]] Outcome<BankStatement> ReadBankStatement(std::string_view bytes,
                                                        const std::optional<CsvMapping>& mapping);
 
+// How a file no reader knows is refused: this, then kBankFormatsText.
+inline constexpr const char* kUnknownBankFileText =
+    "Filen är inget kontoutdrag som Mivra känner igen.";
 inline constexpr const char* kBankFormatsText =
     "Mivra läser kontoutdrag i formaten ISO 20022 camt.053 och camt.054 (XML), Swedbanks, "
     "Nordeas och ICA Bankens CSV-filer, Länsförsäkringars, SEB:s och Handelsbankens Excel-filer "

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "exchange/bank_window.h"
 #include "exchange/sie_commands.h"
 #include "ledger/convert_older.h"
 #include "ledger/ledger_file_dialog.h"
@@ -152,6 +153,7 @@ void InstallLedgerCommands(MainWindow& window) {
                                       QKeySequence(Qt::CTRL | Qt::Key_K)),
                      &QAction::triggered, w, [w] { SaveCopyCommand(*w); });
     InstallSieCommands(window, arkiv);
+    InstallBankCommands(window, arkiv);
 }
 
 std::string ConvertOlderLedgers(MainWindow& window) {

@@ -2,6 +2,9 @@
 // byte (BOM, CR LF, Windows-1252, quoting, prefixes), and the refusals of a
 // file that is damaged or none of them.
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include "support/temp_dir.h"
 
 #include "exchange/bank_csv.h"
 #include "exchange/bank_lines.h"
@@ -315,6 +318,81 @@ TEST(BankStatement, DamagedFilesAreRefusedWithTheirLine) {
         ASSERT_FALSE(s) << c.text;
         EXPECT_TRUE(s.failure().message.text.starts_with(c.text)) << s.failure().message.text;
     }
+}
+
+// An Excel workbook as SEB hands it out: a title above the table, dates and
+// amounts as numbers, texts shared, and one row typed by hand as text.
+std::string Workbook(const std::vector<std::pair<const char*, std::string>>& parts) {
+    test::TempDir dir;
+    const std::string path = dir.File("kontoutdrag.xlsx");
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [name, text] : parts) {
+        zip_source_t* source = zip_source_buffer(z, text.data(), text.size(), 0);
+        EXPECT_GE(zip_file_add(z, name, source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return test::ReadAll(path);
+}
+
+const std::string kSheet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>1</v></c><c r=\"B3\" t=\"s\"><v>2</v></c>"
+    "<c r=\"C3\" t=\"s\"><v>3</v></c><c r=\"D3\" t=\"s\"><v>4</v></c><c r=\"E3\" "
+    "t=\"s\"><v>5</v></c></row>"
+    "<row r=\"4\"><c r=\"A4\" s=\"1\"><v>46037</v></c><c r=\"B4\"><v>7</v></c>"
+    "<c r=\"C4\" t=\"s\"><v>6</v></c><c r=\"D4\"><v>-1250.5</v></c><c "
+    "r=\"E4\"><v>8749.5</v></c></row>"
+    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>2026-01-16</t></is></c>"
+    "<c r=\"C5\" t=\"inlineStr\"><is><r><t>Kund </t></r><r><t>AB</t></r></is></c>"
+    "<c r=\"D5\" t=\"inlineStr\"><is><t>1 000,00</t></is></c><c r=\"E5\"><v>9749.5</v></c></row>"
+    "<row r=\"7\"/>"
+    "</sheetData></worksheet>";
+
+std::vector<std::pair<const char*, std::string>> SebParts(const std::string& sheet) {
+    return {
+        {"[Content_Types].xml", "<Types/>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"Kontoutdrag\" sheetId=\"1\" r:id=\"rId3\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Target=\"styles.xml\"/>"
+         "<Relationship Id=\"rId3\" Target=\"worksheets/blad1.xml\"/></Relationships>"},
+        {"xl/sharedStrings.xml",
+         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+         "<si><t>Kontoutdrag 5001 01 23456</t></si><si><t>Bokföringsdatum</t></si>"
+         "<si><t>Verifikationsnummer</t></si><si><t>Text/mottagare</t></si><si><t>Belopp</t></si>"
+         "<si><t>Saldo</t></si><si><t>Hyresvärden Åre</t></si></sst>"},
+        {"xl/worksheets/blad1.xml", sheet},
+    };
+}
+
+TEST(BankStatement, ExcelWorkbook) {
+    auto s = ReadBankStatement(Workbook(SebParts(kSheet)), std::nullopt);
+    ASSERT_TRUE(s) << s.failure().message.text;
+    EXPECT_EQ(s->format, "Excel (.xlsx)");
+    ExpectLines(*s, {{20260115, -125050, "Hyresv\xE4rden \xC5re", "", "", true},
+                     {20260116, 100000, "Kund AB", "", "", true}});
+    ASSERT_EQ(s->balances.size(), 1u);
+    EXPECT_EQ(s->balances[0].opening, 1000000);
+    EXPECT_EQ(s->balances[0].closing, 974950);
+
+    std::string broken = kSheet;
+    broken.replace(broken.find("</sheetData>"), 12, "</sheetDat>");
+    auto refused = ReadBankStatement(Workbook(SebParts(broken)), std::nullopt);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().message.text,
+              "Excel-filen är skadad: kalkylbladet är ingen korrekt XML. Ingenting har lästs in.");
+    auto no_book = ReadBankStatement(Workbook({{"word/document.xml", "<w/>"}}), std::nullopt);
+    ASSERT_FALSE(no_book);
+    EXPECT_TRUE(
+        no_book.failure().message.text.starts_with("Filen är ett zip-arkiv men ingen "
+                                                   "Excel-arbetsbok."));
 }
 
 TEST(BankStatement, AmountsAndDates) {
