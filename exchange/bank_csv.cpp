@@ -354,7 +354,9 @@ Outcome<std::vector<SavedCsvMapping>> ParseCsvMappings(std::string_view text) {
             ok = value == "," || value == ".";
             if (ok) m.decimal_mark = value[0];
         } else if (key == "datumformat") {
-            ok = ParseBankDate("", value) == std::nullopt;
+            // A format no date can be read with would refuse every line of
+            // the statement later, far from the line that is wrong.
+            ok = IsBankDateFormat(value);
             m.date_format = std::string(value);
         } else if (key == "teckenkodning") {
             ok = value == "UTF-8" || value == "Windows-1252";

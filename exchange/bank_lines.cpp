@@ -1,5 +1,6 @@
 #include "exchange/bank_lines.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "exchange/bank_csv.h"
@@ -105,6 +106,24 @@ std::optional<std::int64_t> ParseBankAmount(std::string_view text, char decimal_
     while (decimals.size() < 2) decimals += '0';
     std::int64_t ore = std::stoll(whole) * 100 + std::stoll(decimals);
     return negative ? -ore : ore;
+}
+
+bool IsBankDateFormat(std::string_view format) {
+    int years = 0, months = 0, days = 0;
+    for (std::size_t f = 0; f < format.size(); ++f) {
+        const unsigned char c = static_cast<unsigned char>(format[f]);
+        if (format.substr(f).starts_with("\xC3\x85")) {
+            ++years;
+            ++f;
+        } else if (c == 'M') {
+            ++months;
+        } else if (c == 'D') {
+            ++days;
+        } else if (c > 0x7E || !(std::ispunct(c) || c == ' ')) {
+            return false;
+        }
+    }
+    return (years == 2 || years == 4) && months == 2 && days == 2;
 }
 
 std::optional<std::int32_t> ParseBankDate(std::string_view text, std::string_view format) {

@@ -90,6 +90,9 @@ std::optional<std::int64_t> ParseBankAmount(std::string_view text, char decimal_
 // A date in `format` ("ÅÅÅÅ-MM-DD", "ÅÅÅÅ/MM/DD", "ÅÅÅÅMMDD", "ÅÅMMDD", "DD.MM.ÅÅÅÅ",
 // "DD/MM/ÅÅÅÅ"; UTF-8) as YYYYMMDD, checked against the calendar.
 std::optional<std::int32_t> ParseBankDate(std::string_view text, std::string_view format);
+// Whether `format` is one ParseBankDate can read a date with: two or four Å,
+// two M and two D, the rest blanks and punctuation.
+bool IsBankDateFormat(std::string_view format);
 // "2026-01-15" and "2026-01-15T10:00:00+01:00" alike.
 std::optional<std::int32_t> ParseIsoDate(std::string_view text);
 // UTF-8 text (a BOM dropped) when it is valid UTF-8, else Windows-1252 bytes

@@ -235,8 +235,11 @@ TEST(BankStatement, SavedMappingsRoundTripAndBadLinesAreRefused) {
     ASSERT_EQ(back->size(), 1u);
     EXPECT_EQ((*back)[0].bank_account, 1931);
     EXPECT_EQ((*back)[0].mapping, saved.mapping);
-    for (const char* bad : {"datum=1\n", "konto=1930\ndatum=x\n", "konto=1930\nbelopp=2\n",
-                            "konto=1930\ndatum=1\nbelopp=2\nfärg=röd\n"}) {
+    for (const char* bad :
+         {"datum=1\n", "konto=1930\ndatum=x\n", "konto=1930\nbelopp=2\n",
+          "konto=1930\ndatum=1\nbelopp=2\nfärg=röd\n",
+          "konto=1930\ndatum=1\nbelopp=2\ndatumformat=MM-DD\n",
+          "konto=1930\ndatum=1\nbelopp=2\ndatumformat=\xC3\x85\xC3\x85MMDD\r\r\n"}) {
         EXPECT_FALSE(ParseCsvMappings(bad)) << bad;
     }
 }
