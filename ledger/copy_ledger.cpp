@@ -34,7 +34,7 @@ bool CopyLedgerFile(FileLayer& files, const std::string& from, const std::string
 }
 
 bool CopyLedgerCompanions(FileLayer& files, const std::string& from, const std::string& to) {
-    for (auto path_of : {&LedgerSettingsPath, &VatCodesPath}) {
+    for (auto path_of : {&LedgerSettingsPath, &VatCodesPath, &SruSettingsPath}) {
         const std::string source = path_of(from);
         const std::string target = path_of(to);
         std::error_code ec;

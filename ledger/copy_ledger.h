@@ -14,8 +14,8 @@ namespace mivra {
 // itself (the same file under any spelling). False on any failure.
 [[nodiscard]] bool CopyLedgerFile(FileLayer& files, const std::string& from, const std::string& to);
 
-// Carries the files kept beside a ledger ("<name>.bok.ini" and "<name>.moms")
-// from ledger `from` to ledger `to`, each through the atomic writer. One that
+// Carries the files kept beside a ledger ("<name>.bok.ini", "<name>.moms" and
+// "<name>.sru") from ledger `from` to ledger `to`, each through the atomic writer. One that
 // `from` lacks is removed at `to`, so the copy never picks up another
 // ledger's settings. False on any failure.
 [[nodiscard]] bool CopyLedgerCompanions(FileLayer& files, const std::string& from,

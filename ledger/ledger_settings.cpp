@@ -15,6 +15,9 @@ constexpr std::string_view kVatKey = "Momsredovisad=";
 constexpr std::string_view kFormKey = "F\xF6retagsform=";
 constexpr std::string_view kSettlementsKey = "Momsavr\xE4kningar=";
 constexpr std::string_view kPeriodKindKey = "Momsperiod=";
+constexpr std::string_view kPersonnummerKey = "Personnummer=";
+constexpr std::string_view kPostnrKey = "Postnummer=";
+constexpr std::string_view kPostortKey = "Postort=";
 
 std::optional<int> ParseInt(std::string_view s) {
     int v = 0;
@@ -86,11 +89,22 @@ std::string VatCodesPath(const std::string& ledger_path) {
     return base + ".moms";
 }
 
+std::string SruSettingsPath(const std::string& ledger_path) {
+    std::string base = ledger_path;
+    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
+    return base + ".sru";
+}
+
 std::string FormatLedgerSettings(const LedgerSettings& s) {
     std::string out;
     if (!s.org_nr.empty()) out += std::string(kOrgNrKey) + s.org_nr + "\r\n";
     if (s.company_form != CompanyForm::Unknown) {
         out += std::string(kFormKey) + std::string(CompanyFormCode(s.company_form)) + "\r\n";
+    }
+    for (auto [key, value] :
+         {std::pair{kPersonnummerKey, &s.personnummer}, std::pair{kPostnrKey, &s.postnr},
+          std::pair{kPostortKey, &s.postort}}) {
+        if (!value->empty()) out += std::string(key) + *value + "\r\n";
     }
     for (auto [from, to] : s.vat_reported) {
         out += std::string(kVatKey) + std::to_string(from) + "-" + std::to_string(to) + "\r\n";
@@ -120,6 +134,18 @@ LedgerSettings ParseLedgerSettings(const std::string& bytes) {
         std::string_view v(line);
         if (v.starts_with(kOrgNrKey)) {
             s.org_nr = std::string(v.substr(kOrgNrKey.size()));
+            continue;
+        }
+        if (v.starts_with(kPersonnummerKey)) {
+            s.personnummer = std::string(v.substr(kPersonnummerKey.size()));
+            continue;
+        }
+        if (v.starts_with(kPostnrKey)) {
+            s.postnr = std::string(v.substr(kPostnrKey.size()));
+            continue;
+        }
+        if (v.starts_with(kPostortKey)) {
+            s.postort = std::string(v.substr(kPostortKey.size()));
             continue;
         }
         if (v.starts_with(kFormKey)) {

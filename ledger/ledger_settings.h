@@ -1,7 +1,8 @@
 #pragma once
 // What Mivra remembers about one ledger that the ledger file has no room for:
-// the organisation number, the company form, the VAT periods already
-// reported and the vouchers that settled them. Kept in a
+// the organisation number, the company form, the owner's personnummer and
+// the postal address the income-tax return's files carry, the VAT periods
+// already reported and the vouchers that settled them. Kept in a
 // small text file beside the ledger ("<ledger file name>.ini", e.g.
 // "Bok 2026.bok.ini"), so the window and mivra-cli see the same values and
 // they follow the ledger when it is saved or copied under another name.
@@ -44,6 +45,9 @@ struct VatSettlementRecord {
 struct LedgerSettings {
     std::string org_nr;  // "NNNNNN-NNNN" or empty
     CompanyForm company_form = CompanyForm::Unknown;
+    std::string personnummer;  // ÅÅÅÅMMDDNNNN or empty
+    std::string postnr;        // five digits or empty
+    std::string postort;       // Windows-1252
     // Reported VAT periods as first and last LedgerDate, both included.
     std::vector<std::pair<int, int>> vat_reported;
     // Nothing until the settlements have been looked for once.
@@ -61,6 +65,9 @@ struct LedgerSettings {
 std::string LedgerSettingsPath(const std::string& ledger_path);
 // "<ledger path without .bok>.moms": the user's VAT box changes (reports/vat_codes.h).
 std::string VatCodesPath(const std::string& ledger_path);
+// "<ledger path without .bok>.sru": the income-tax return's account fields
+// and adjustments (exchange/sru_fields.h).
+std::string SruSettingsPath(const std::string& ledger_path);
 
 std::string FormatLedgerSettings(const LedgerSettings& s);
 LedgerSettings ParseLedgerSettings(const std::string& bytes);
