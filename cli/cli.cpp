@@ -87,6 +87,13 @@ constexpr const char* kUsage =
     "      och rader i en momsredovisad period bokförs bara med --force. Till sist jämförs\n"
     "      kontoutdragets utgående saldo med bokföringen. Slutkod 0: inläst, 1: vägrad\n"
     "      (inget bokfört), 2: fel i kommandot eller filen kan inte läsas.\n"
+    "  sru BOK --form INK2|NE [--orgnr NNNNNN-NNNN | --personnr ÅÅÅÅMMDDNNNN]\n"
+    "       [--postnr NNNNN --postort ORT] [-o FIL] [--ut MAPP]\n"
+    "      Inkomstdeklarationen för räkenskapsåret, INK2 (aktiebolag) eller NE (enskild\n"
+    "      näringsverksamhet): Deklarationsunderlag till FIL eller standard ut och med\n"
+    "      --ut filerna INFO.SRU och BLANKETTER.SRU för Skatteverkets e-tjänst i MAPP.\n"
+    "      Nummer, postnummer och postort som inte anges tas från bokföringsbokens\n"
+    "      inställningar. Skriver aldrig i bokföringsboken.\n"
     "\n"
     "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
     "eller i ett annat kommando vägrar de kommandon som skriver i den (post,\n"
@@ -115,6 +122,7 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "korrigera") return RunKorrigera(rest, io);
     if (command == "moms") return RunMoms(rest, io);
     if (command == "bank") return RunBank(rest, io);
+    if (command == "sru") return RunSru(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "exchange/sie_export.h"
 #include "exchange/sie_import.h"
+#include "exchange/sru_fields.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
@@ -84,7 +85,9 @@ int RunSieExport(const CliArgs& args, CliIo& io) {
             return Refuse(io,
                           "Det gick inte att spara organisationsnumret för " + ledger_path + ".");
     }
-    auto bytes = SieExport(opened->ledger, {TodayOnThisMachine(), settings->org_nr});
+    auto bytes = SieExport(opened->ledger, {TodayOnThisMachine(), settings->org_nr},
+                           SruFieldsForSie(opened->ledger.accounts, settings->company_form,
+                                           LoadSruSettings(ledger_path, io.files).settings));
     if (!bytes) return Refuse(io, bytes.failure().message.text);
     if (output) {
         if (!WriteFileAtomically(*output, *bytes, io.files))

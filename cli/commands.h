@@ -60,6 +60,7 @@ std::optional<int> RefusalBeforePosting(CliIo& io, Ledger& preview, const Vouche
 bool LedgerFileMissing(CliIo& io, const std::string& path);
 int RunMoms(const CliArgs& args, CliIo& io);
 int RunBank(const CliArgs& args, CliIo& io);
+int RunSru(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);

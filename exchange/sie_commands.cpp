@@ -9,6 +9,7 @@
 #include "dialogs/properties_dialog.h"
 #include "exchange/sie_export.h"
 #include "exchange/sie_import.h"
+#include "exchange/sru_fields.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
@@ -162,7 +163,9 @@ void ExportCommand(MainWindow& window) {
         return;
     }
     BusyPointer busy;
-    auto bytes = SieExport(*ledger, {s.clock.Today(), settings->org_nr});
+    auto bytes = SieExport(*ledger, {s.clock.Today(), settings->org_nr},
+                           SruFieldsForSie(ledger->accounts, settings->company_form,
+                                           LoadSruSettings(ledger->ledger_path, s.files).settings));
     if (!bytes) {
         window.Ask(bytes.failure().message);
         return;

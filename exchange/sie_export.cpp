@@ -43,6 +43,11 @@ std::string ProposedSieExportPath(const std::string& ledger_path) {
 }
 
 Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options) {
+    return SieExport(ledger, options, {});
+}
+
+Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options,
+                               const std::map<int, int>& sru) {
     SieWriter w;
     // #FLAGGA stays outside the checksum so a receiving program can mark the
     // file as read without breaking it.
@@ -71,6 +76,10 @@ Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options) 
     for (int n = kFirstAccount; n <= kLastAccount; ++n) {
         if (accounts.at(n).InUse())
             w.Record("#KTYP", {{Number(n)}, {AccountType(n, accounts.at(n).balance)}});
+    }
+    for (auto [n, field] : sru) {
+        if (AccountTable::IsAccount(n) && accounts.at(n).InUse())
+            w.Record("#SRU", {{Number(n)}, {Number(field)}});
     }
     auto balances = [&](const char* label, int from, int to, double AccountRecord::*field) {
         for (int n = from; n <= to; ++n) {

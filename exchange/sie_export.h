@@ -3,6 +3,7 @@
 // and closing balances and every voucher, for an accountant, an auditor or a
 // year-end program.
 
+#include <map>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -19,6 +20,10 @@ struct SieExportOptions {
 // The whole file's bytes (CP437, CR LF). Reads every voucher of the open
 // ledger; fails only when a voucher cannot be read.
 [[nodiscard]] Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options);
+// The same with an #SRU record (the income-tax return's field) for each
+// account in use that `sru` names.
+[[nodiscard]] Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options,
+                                             const std::map<int, int>& sru);
 
 // "Bok 2026.bok" gives "Bok 2026.se", in the same folder.
 std::string ProposedSieExportPath(const std::string& ledger_path);

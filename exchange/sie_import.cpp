@@ -198,6 +198,11 @@ std::optional<Failure> Reader::Record(const SieRecord& r) {
         int account = 0;
         if (auto bad = Account(r, Field(r, 0), account)) return bad;
         f_.accounts[account] = {Field(r, 1), r.line};
+    } else if (l == "#SRU") {
+        int account = 0;
+        if (auto bad = Account(r, Field(r, 0), account)) return bad;
+        // A field this version does not know is left out when the plan is made.
+        f_.sru[account] = std::atoi(Field(r, 1).c_str());
     } else if (l == "#IB" || l == "#UB" || l == "#RES") {
         return Balance(r);
     } else if (l == "#VER") {
@@ -577,6 +582,7 @@ Outcome<SieImportPlan> PlanSieImport(const SieFile& file, const SieImportOptions
 
     SieImportPlan plan;
     plan.properties = values->properties;
+    plan.sru = SruSettingsFromSie(file.sru);
     plan.chart_flag = values->chart_flag;
     plan.accounts.at(kSettingsSlot).balance = plan.chart_flag;
     Log log;
@@ -743,12 +749,14 @@ Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
         }
         return SaveProperties(ledger, ctx.files, {plan.properties, plan.chart_flag}) &&
                f->WriteAt(AccountOffset(kFirstAccount), region) &&
-               (vouchers.empty() || f->WriteAt(VoucherOffset(1), vouchers)) && ledger.Sync();
+               (vouchers.empty() || f->WriteAt(VoucherOffset(1), vouchers)) && ledger.Sync() &&
+               SaveSruSettings(path, plan.sru, ctx.files);
     }();
     if (!written) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
         if (!plan.org_nr.empty()) std::filesystem::remove(LedgerSettingsPath(path), ec);
+        std::filesystem::remove(SruSettingsPath(path), ec);
         return Refuse("Det gick inte att skriva den nya bokföringsboken. Ingenting har sparats.");
     }
     return Success();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/sru_fields.h"
 #include "ledger/create_ledger.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
@@ -65,6 +66,7 @@ struct SieFile {
     std::map<int, SieBalance> previous_closing;            // #UB -1
     std::map<int, SieBalance> closing;                     // #UB 0
     std::map<int, SieBalance> result;                      // #RES 0
+    std::map<int, int> sru;                                // #SRU: account to field
     std::vector<SieVoucher> vouchers;
 
     // The chart type a new ledger gets: from #KPTYP (EU-BAS for EUBAS97 and
@@ -102,7 +104,9 @@ struct SieImportPlan {
     AccountTable accounts;  // names, opening balances and the balances after the vouchers
     std::vector<VoucherRecord> vouchers;
     std::string org_nr;  // NNNNNN-NNNN, kept beside a new ledger; empty when none
-    std::string log;     // Windows-1252, CR LF
+    // The file's #SRU fields that differ from the built-in ones, for "<name>.sru".
+    SruSettings sru;
+    std::string log;  // Windows-1252, CR LF
 };
 
 // For a new ledger: properties, chart, opening balances and vouchers. The
@@ -117,7 +121,8 @@ struct SieImportPlan {
 
 // Creates the new ledger at `path` (which must not exist) through the
 // new-ledger code and writes the plan into it, the organisation number into
-// the settings beside it. A failure removes what was created.
+// the settings and the #SRU fields into "<name>.sru" beside it. A failure
+// removes what was created.
 [[nodiscard]] Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
                                          const SieImportPlan& plan);
 

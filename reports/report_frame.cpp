@@ -44,6 +44,8 @@ ReportInfo Info(ReportKind kind) {
             return {"Sru.txt", "SRU-rapport", true};
         case ReportKind::VatReturn:
             return {"Momsdeklaration.txt", "momsdeklarationen", false};
+        case ReportKind::TaxReturn:
+            return {"Deklarationsunderlag.txt", "deklarationsunderlaget", false};
     }
     return {"", "", false};
 }

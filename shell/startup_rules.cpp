@@ -65,9 +65,16 @@ std::string ChooseDataFolder(const std::string& candidate, const std::string& pr
 }
 
 void DeleteReportFiles(const std::string& data_folder, const std::string& program_folder) {
-    static const char* const kNames[] = {"Utdrag.txt", "Saldo.txt",  "Konto.txt",
-                                         "Ver.txt",    "Balans.txt", "Resultat.txt",
-                                         "Moms.txt",   "Sru.txt",    "Momsdeklaration.txt",
+    static const char* const kNames[] = {"Utdrag.txt",
+                                         "Saldo.txt",
+                                         "Konto.txt",
+                                         "Ver.txt",
+                                         "Balans.txt",
+                                         "Resultat.txt",
+                                         "Moms.txt",
+                                         "Sru.txt",
+                                         "Momsdeklaration.txt",
+                                         "Deklarationsunderlag.txt",
                                          "Sielogg.txt"};
     for (const std::string& folder : {data_folder, program_folder}) {
         for (const char* name : kNames) {

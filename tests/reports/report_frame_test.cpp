@@ -31,6 +31,7 @@ TEST(ReportFrame, NamesWordsAndVoucherRequirement) {
         {ReportKind::Income, "Resultat.txt", "resultatrapport", true},
         {ReportKind::Sru, "Sru.txt", "SRU-rapport", true},
         {ReportKind::VatReturn, "Momsdeklaration.txt", "momsdeklarationen", false},
+        {ReportKind::TaxReturn, "Deklarationsunderlag.txt", "deklarationsunderlaget", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReportFileName(c.kind), c.file);
