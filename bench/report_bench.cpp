@@ -14,6 +14,8 @@
 #include "entry/voucher_search.h"
 #include "exchange/sie_export.h"
 #include "exchange/sie_import.h"
+#include "exchange/sru_fields.h"
+#include "exchange/sru_file.h"
 #include "ledger/create_ledger.h"
 #include "ledger/open_ledger.h"
 #include "reports/balance_report.h"
@@ -21,6 +23,7 @@
 #include "reports/income_statement.h"
 #include "reports/lists.h"
 #include "reports/sru_report.h"
+#include "reports/tax_return_report.h"
 #include "reports/vat_report.h"
 
 namespace mivra {
@@ -199,6 +202,32 @@ void BM_SruReport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SruReport)->Unit(benchmark::kMicrosecond);
+
+// The income-tax return from the balances: every field, the report
+// "Deklarationsunderlag" and BLANKETTER.SRU. `every_account`: a balance on
+// each of the 9 000 accounts, the most a ledger can hold.
+void BM_TaxReturn(benchmark::State& state, SruReturn kind, bool every_account) {
+    Ledger ledger = OpenForReports(state);
+    if (every_account) {
+        for (int n = kFirstAccount; n <= kLastAccount; ++n) {
+            ledger.accounts.at(n).name = "KONTO        ";
+            ledger.accounts.at(n).balance = (n % 7 - 3) * 1234.56;
+        }
+    }
+    const SruSender sender{"165560360793", "BENCH AB", "12345", "ORT"};
+    const SruStamp stamp{20260101, 120000, "Mivra"};
+    for (auto _ : state) {
+        SruValues values = ComputeSru(ledger, kind, {}, {});
+        std::string report = TaxReturnReport(ledger, values, "556036-0793");
+        std::string file = BlanketterSruFile(values, sender, ledger.properties, stamp);
+        benchmark::DoNotOptimize(file);
+        state.counters["bytes"] = static_cast<double>(report.size());
+    }
+}
+BENCHMARK_CAPTURE(BM_TaxReturn, INK2, SruReturn::Ink2, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TaxReturn, NE, SruReturn::Ne, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TaxReturn, INK2_every_account, SruReturn::Ink2, true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The filter of the "Verifikationer" window and mivra-cli sök: one pass over
 // every voucher, whatever the fields ask for.

@@ -2,6 +2,7 @@
 
 #include "dialogs/opening_balance_dialog.h"
 #include "dialogs/properties_dialog.h"
+#include "dialogs/sru_codes_dialog.h"
 #include "dialogs/vat_codes_dialog.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
@@ -18,6 +19,11 @@ void InstallDialogCommands(MainWindow& window) {
                                           QStringLiteral("Momskoder..."));
     QObject::connect(vat_codes, &QAction::triggered, &window,
                      [&window] { ShowVatCodesDialog(window); });
+
+    QAction* sru_codes =
+        window.AddAction(window.menu("Egenskaper"), "mnu_srukoder", QStringLiteral("SRU-koder..."));
+    QObject::connect(sru_codes, &QAction::triggered, &window,
+                     [&window] { ShowSruCodesDialog(window); });
 
     QAction* opening = window.AddAction(window.menu("mnu_huvudbok"), "ingaende_saldo",
                                         QString::fromUtf8("Ingående balans..."));

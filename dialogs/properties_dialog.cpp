@@ -1,6 +1,7 @@
 #include "dialogs/properties_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -24,9 +25,12 @@ namespace mivra {
 namespace {
 
 constexpr int kDialogWidth = 6855;
-constexpr int kDialogHeight = 2160;
+constexpr int kDialogHeight = 2700;
 constexpr int kDateFieldMax = 6;
 constexpr const char* kObjectName = "Form2";
+// The company forms in the order the field lists them.
+constexpr CompanyForm kCompanyForms[] = {CompanyForm::Unknown, CompanyForm::Aktiebolag,
+                                         CompanyForm::EnskildFirma, CompanyForm::Forening};
 
 QLabel* ChartTypeLabel(MainWindow& window) { return window.findChild<QLabel*>("ChartType"); }
 
@@ -34,6 +38,16 @@ QLabel* ChartTypeLabel(MainWindow& window) { return window.findChild<QLabel*>("C
 std::string LedgerFileName(const std::string& path) {
     auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An unreadable settings file shows the form unset; OK then says it cannot store a change.
+void FillCompanyFormOf(PropertiesDialog& dialog, MainWindow& window, const Ledger& ledger) {
+    auto settings = LoadLedgerSettings(ledger.ledger_path, window.services().files);
+    dialog.FillCompanyForm(settings ? settings->company_form : CompanyForm::Unknown);
 }
 
 }  // namespace
@@ -69,6 +83,17 @@ PropertiesDialog::PropertiesDialog(MainWindow& window, PropertiesMode mode, Ledg
         option2_->setChecked(true);
     }
 
+    MakeLabel(this, "Label4", QString::fromUtf8("Företagsform:"), 120, 1875, 1695, 255);
+    company_form_ = new QComboBox(this);
+    company_form_->setObjectName("cboForetagsform");
+    company_form_->setGeometry(Twips(1920), Twips(1845), Twips(2535), Twips(315));
+    for (CompanyForm form : kCompanyForms) {
+        std::string_view name = CompanyFormName(form);
+        company_form_->addItem(name.empty()
+                                   ? QStringLiteral("(ej angiven)")
+                                   : QString::fromUtf8(name.data(), qsizetype(name.size())));
+    }
+
     ok_ = MakeButton(this, "Command2", QStringLiteral("OK"), 4680, 1200, 915, 375);
     cancel_ = MakeButton(this, "Command1", QStringLiteral("Avbryt"), 5730, 1200, 915, 375);
     connect(ok_, &QPushButton::clicked, this, &PropertiesDialog::Ok);
@@ -84,6 +109,31 @@ void PropertiesDialog::Fill(const LedgerProperties& properties) {
     SetFieldText(text1_, Trim(properties.business_name));
     text2_->setText(ToQString(FormatLedgerDate(properties.fiscal_start)));
     text3_->setText(ToQString(FormatLedgerDate(properties.fiscal_end)));
+}
+
+void PropertiesDialog::FillCompanyForm(CompanyForm form) {
+    loaded_form_ = form;
+    for (int i = 0; i < static_cast<int>(std::size(kCompanyForms)); ++i)
+        if (kCompanyForms[i] == form) company_form_->setCurrentIndex(i);
+}
+
+void PropertiesDialog::SaveCompanyForm(const Ledger& ledger) {
+    CompanyForm chosen = kCompanyForms[std::max(0, company_form_->currentIndex())];
+    if (chosen == loaded_form_) return;
+    FileLayer& files = window_.services().files;
+    auto settings = LoadLedgerSettings(ledger.ledger_path, files);
+    if (settings) {
+        settings->company_form = chosen;
+        if (SaveLedgerSettings(ledger.ledger_path, *settings, files)) {
+            loaded_form_ = chosen;
+            return;
+        }
+    }
+    window_.services().ui.ShowMessage(
+        {"Egenskaper",
+         "Företagsformen kunde inte sparas i " + LedgerSettingsPath(ledger.ledger_path) +
+             ". Kontrollera att filen går att läsa och att du får skriva i mappen.",
+         Icon::Warning, Buttons::Ok});
 }
 
 PropertiesInput PropertiesDialog::Input() const {
@@ -147,6 +197,7 @@ void PropertiesDialog::Ok() {
         return;
     }
     saved_ = true;
+    SaveCompanyForm(*ledger);
     if (QLabel* chart = ChartTypeLabel(window_)) chart->setText(ToQString(checked->ChartType()));
     // A new ledger is not the window's yet; it gets its caption when it opens.
     if (ledger == window_.ledger()) window_.ShowLedger();
@@ -165,6 +216,7 @@ PropertiesDialog* ShowPropertiesDialog(MainWindow& window) {
         QObject::connect(&window, &MainWindow::ledgerClosing, dialog, &QWidget::close);
     }
     dialog->Fill(ledger->properties);
+    FillCompanyFormOf(*dialog, window, *ledger);
     dialog->setWindowTitle(ToQString("Egenskaper - " + LedgerFileName(ledger->ledger_path)));
     dialog->show();
     dialog->raise();
@@ -182,6 +234,7 @@ bool RunNewLedgerProperties(MainWindow& window, Ledger& ledger, const Failure& w
     PropertiesDialog dialog(window, PropertiesMode::NewLedger, &ledger);
     dialog.set_write_failure(write_failure);
     dialog.Fill(ledger.properties);
+    FillCompanyFormOf(dialog, window, ledger);
     dialog.exec();
     return dialog.saved();
 }

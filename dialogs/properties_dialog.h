@@ -6,14 +6,18 @@
 //
 // Controls by object name: Text1 (business name), Text2 (fiscal year start,
 // YYMMDD), Text3 (fiscal year end), Option1 (BAS), Option2 (EU-BAS) in the
-// frame Frame1 ("Kontoplan"), Command2 ("OK"), Command1 ("Avbryt").
+// frame Frame1 ("Kontoplan"), cboForetagsform (the company form, kept in the
+// ledger's settings file, not in the ledger), Command2 ("OK"), Command1
+// ("Avbryt").
 
 #include <QDialog>
 #include <string>
 
 #include "dialogs/properties_rules.h"
+#include "ledger/ledger_settings.h"
 #include "platform/outcome.h"
 
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QPushButton;
@@ -38,6 +42,8 @@ class PropertiesDialog final : public QDialog {
     // Text1 = business name without surrounding blanks; Text2 and Text3 = the
     // dates as six digits (50301 shows as 050301).
     void Fill(const LedgerProperties& properties);
+    // The company form as the ledger's settings file has it; OK stores a change there.
+    void FillCompanyForm(CompanyForm form);
 
     // How a failed write of OK is reported; it always ends the program.
     void set_write_failure(Failure failure) { write_failure_ = std::move(failure); }
@@ -52,6 +58,7 @@ class PropertiesDialog final : public QDialog {
     void Ok();
     PropertiesInput Input() const;
     void MoveFocusByArrow(QObject* field, bool down);
+    void SaveCompanyForm(const Ledger& ledger);
 
     MainWindow& window_;
     PropertiesMode mode_;
@@ -63,6 +70,8 @@ class PropertiesDialog final : public QDialog {
     QLineEdit* text3_ = nullptr;
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
+    QComboBox* company_form_ = nullptr;
+    CompanyForm loaded_form_ = CompanyForm::Unknown;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

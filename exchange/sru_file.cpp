@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ledger/org_number.h"
 #include "text/cp1252.h"
 
 #ifndef MIVRA_VERSION_TEXT
@@ -172,12 +173,12 @@ Outcome<SruSender> SruSenderFor(SruReturn kind, const SruIdentityInput& input,
     SruSender sender;
     sender.name = business_name;
     if (kind == SruReturn::Ink2) {
-        std::string digits;
-        for (char c : input.org_nr)
-            if (c >= '0' && c <= '9') digits += c;
-        if (digits.size() != 10)
+        if (Trim(input.org_nr).empty())
             return refused("INK2 behöver aktiebolagets organisationsnummer (NNNNNN-NNNN).");
-        sender.id = "16" + digits;
+        std::string why;
+        auto org_nr = NormalizeOrgNumber(input.org_nr, &why);
+        if (!org_nr) return refused(why);
+        sender.id = "16" + org_nr->substr(0, 6) + org_nr->substr(7);
     } else {
         if (Trim(input.personnummer).empty())
             return refused("NE behöver ägarens personnummer (ÅÅÅÅMMDDNNNN).");

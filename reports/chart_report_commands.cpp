@@ -7,6 +7,7 @@
 #include "reports/income_statement.h"
 #include "reports/report_commands.h"
 #include "reports/sru_report.h"
+#include "reports/tax_return_dialog.h"
 #include "reports/vat_report.h"
 #include "reports/vat_return_dialog.h"
 #include "shell/main_window.h"
@@ -69,6 +70,13 @@ void InstallChartReportCommands(MainWindow& window) {
     rapporter->removeAction(declaration);
     rapporter->insertAction(window.action("mnu_balansrapport"), declaration);
     QObject::connect(declaration, &QAction::triggered, w, [w] { ShowVatReturnDialog(*w); });
+
+    // Every fiscal year has its income-tax return, unlike the old SRU report below.
+    QAction* tax_return = window.AddAction(rapporter, "mnu_inkomstdeklaration",
+                                           QStringLiteral("Inkomstdeklaration..."));
+    rapporter->removeAction(tax_return);
+    rapporter->insertAction(window.action("mnu_balansrapport"), tax_return);
+    QObject::connect(tax_return, &QAction::triggered, w, [w] { ShowTaxReturnDialog(*w); });
 
     QAction* separator = rapporter->addSeparator();
     separator->setObjectName("separator3459");

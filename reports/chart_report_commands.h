@@ -1,8 +1,9 @@
 #pragma once
 // The financial reports of the Rapporter menu: "Momsrapport",
-// "Balansrapport", "Resultatrapport" and, below its separator, "SRU-rapport"
-// (`mnu_sru`). The main window shows and hides the SRU item and its
-// separator for the ledger's fiscal year; this file only creates them.
+// "Momsdeklaration...", "Inkomstdeklaration..." (the income-tax return of
+// every fiscal year), "Balansrapport", "Resultatrapport" and, below its
+// separator, the old "SRU-rapport" (`mnu_sru`). The main window shows and hides the SRU item and
+// its separator for the ledger's fiscal year; this file only creates them.
 
 namespace mivra {
 

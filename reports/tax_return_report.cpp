@@ -33,6 +33,16 @@ const char* FormTitle(const std::string& form) {
     return "N\xC4RINGSUPPGIFTER";
 }
 
+// Skatteverket's names mostly start with the row ("2.1 Immateriella...",
+// "B8. Övriga fordringar"), which has a column of its own here.
+std::string_view WithoutRow(const SruField& f) {
+    std::string_view name = f.name;
+    if (f.row.empty() || !name.starts_with(f.row)) return name;
+    name.remove_prefix(f.row.size());
+    if (name.starts_with(".")) name.remove_prefix(1);
+    return Trim(name);
+}
+
 void Rule(ColumnWriter& w) { w.At(kTitleColumn, std::string(68, '-')).EndLine(); }
 
 void Line(ColumnWriter& w, std::string_view text, long long kronor) {
@@ -70,7 +80,7 @@ std::string TaxReturnReport(const Ledger& ledger, const SruValues& values,
                                 (form == "INK2R" || form == "NE" || f.code == 7653);
             if (v == 0 && !has_accounts) continue;
             any = true;
-            std::string name = Cp(f.name);
+            std::string name = Cp(WithoutRow(f));
             if (name.size() > kNameWidth) name.resize(kNameWidth);
             w.At(kTitleColumn, std::to_string(f.code))
                 .At(kRowColumn, f.row)
@@ -91,15 +101,17 @@ std::string TaxReturnReport(const Ledger& ledger, const SruValues& values,
     w.At(kTitleColumn, "KONTROLLER").EndLine();
     Rule(w);
     Line(w, Cp("Tillgångar"), values.assets);
-    Line(w, Cp("Eget kapital, obeskattade reserver, avsättningar och skulder"),
-         values.equity_and_liabilities);
-    Line(w, "Skillnad", values.assets - values.equity_and_liabilities);
-    if (values.assets != values.equity_and_liabilities) {
-        w.At(kTitleColumn, Cp("(Skillnaden är årets resultat så länge det inte är bokfört "
-                              "mot eget kapital.)"))
+    Line(w, "Eget kapital och skulder", values.equity_and_liabilities);
+    const long long result = values.result_ore / 100;
+    const long long difference = values.assets - values.equity_and_liabilities;
+    Line(w, "Skillnad", difference);
+    if (difference != 0) {
+        w.At(kTitleColumn,
+             Cp(difference == result
+                    ? "(Skillnaden är årets resultat, som inte är bokfört mot eget kapital.)"
+                    : "(Skillnaden är inte årets resultat: se Konton utan fält.)"))
             .EndLine();
     }
-    const long long result = values.result_ore / 100;
     Line(w, Cp("Årets resultat, konto 3000-8989"), result);
     Line(w, Cp(ink2 ? "Resultaträkningens rader 3.1-3.25" : "Bokfört resultat R11"),
          values.rows_result);
