@@ -22,7 +22,8 @@ bool ParseYear(const std::string& text, int& year) {
 // was written beside it, so no half-made year is left to be taken for whole.
 void RemoveNewLedger(const std::string& path) {
     std::error_code ec;
-    for (const std::string& p : {path, LedgerSettingsPath(path), VatCodesPath(path)})
+    for (const std::string& p :
+         {path, LedgerSettingsPath(path), VatCodesPath(path), SruSettingsPath(path)})
         std::filesystem::remove(p, ec);
 }
 

@@ -99,6 +99,44 @@ AccountRecord ImportedAccount(int number, const AccountRecord& source) {
     return out;
 }
 
+namespace {
+
+// Copies a file kept beside the ledger, or removes the one at `to` when
+// `from` has none. `drop_adjustments`: the income-tax return's amounts
+// entered by hand ("justering" lines) belong to last year's return.
+bool CarrySideFile(FileLayer& files, const std::string& from, const std::string& to,
+                   bool drop_adjustments) {
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) {
+        if (ec) return false;
+        std::filesystem::remove(to, ec);
+        return !ec;
+    }
+    auto file = files.Open(from, OpenMode::Read);
+    auto length = file ? file->Length() : std::nullopt;
+    if (!length) return false;
+    std::string bytes(static_cast<std::size_t>(*length), '\0');
+    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return false;
+    if (drop_adjustments) {
+        std::string kept;
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            std::size_t end = bytes.find('\n', pos);
+            end = end == std::string::npos ? bytes.size() : end + 1;
+            std::string_view line(bytes.data() + pos, end - pos);
+            if (!line.starts_with("justering ")) kept += line;
+            pos = end;
+        }
+        bytes = std::move(kept);
+        if (bytes.empty()) {
+            std::filesystem::remove(to, ec);
+            return !ec;
+        }
+    }
+    return WriteFileAtomically(to, bytes, files);
+}
+
+}  // namespace
+
 bool CarryLedgerSettings(FileLayer& files, const std::string& from, const std::string& to) {
     auto settings = LoadLedgerSettings(from, files);
     if (!settings) return false;
@@ -113,18 +151,8 @@ bool CarryLedgerSettings(FileLayer& files, const std::string& from, const std::s
     } else if (!SaveLedgerSettings(to, *settings, files)) {
         return false;
     }
-    const std::string codes = VatCodesPath(from);
-    if (!std::filesystem::exists(codes, ec)) {
-        if (ec) return false;
-        std::filesystem::remove(VatCodesPath(to), ec);
-        return !ec;
-    }
-    auto file = files.Open(codes, OpenMode::Read);
-    auto length = file ? file->Length() : std::nullopt;
-    if (!length) return false;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return false;
-    return WriteFileAtomically(VatCodesPath(to), bytes, files);
+    return CarrySideFile(files, VatCodesPath(from), VatCodesPath(to), false) &&
+           CarrySideFile(files, SruSettingsPath(from), SruSettingsPath(to), true);
 }
 
 ImportSource CheckImportSource(const std::string& source_path, const std::string& new_ledger_path) {

@@ -41,7 +41,8 @@ AccountRecord ImportedAccount(int number, const AccountRecord& source);
 
 // The files beside last year's ledger that still hold for the new one: the
 // settings (organisation number, company form and any other key, but not the
-// VAT periods reported, which name last year's vouchers) and the VAT codes.
+// VAT periods reported, which name last year's vouchers), the VAT codes and
+// the income-tax return's account fields (not the amounts entered by hand).
 // False on any failure.
 [[nodiscard]] bool CarryLedgerSettings(FileLayer& files, const std::string& from,
                                        const std::string& to);

@@ -59,6 +59,8 @@ TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsB
     EXPECT_FALSE(fs::exists(target));
 
     ASSERT_EQ(RunCliCaptured({"bokslut", source}).code, 0);
+    test::WriteAll(SruSettingsPath(source),
+                   "1920 7271\r\njustering 7652 500\r\nvarukonton 7512\r\n");
     auto made = RunCliCaptured({"new", target, "--från", source});
     ASSERT_EQ(made.code, 0) << made.err;
     EXPECT_EQ(made.out, "Bokföringsboken " + target + " är skapad från " + source +
@@ -96,6 +98,8 @@ TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsB
     EXPECT_TRUE(settings->vat_reported.empty());
     EXPECT_FALSE(settings->vat_settlements);
     EXPECT_EQ(test::ReadAll(VatCodesPath(target)), "3010 05\r\n");
+    // The return's account fields go along; last year's hand-entered amounts do not.
+    EXPECT_EQ(test::ReadAll(SruSettingsPath(target)), "1920 7271\r\nvarukonton 7512\r\n");
 }
 
 TEST_F(CliNewFrom, ForceCarriesUnbalancedBalancesAndBadArgumentsAreRefused) {
