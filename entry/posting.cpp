@@ -1,5 +1,6 @@
 #include "entry/posting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -58,6 +59,45 @@ bool LengthMatches(std::int64_t length, int voucher_count) {
     return c.exact && c.complete_vouchers == voucher_count;
 }
 
+// The checks of the used rows in their order, each row's account named as
+// it passes the account check, then those of the voucher as a whole.
+class RowChecks {
+  public:
+    explicit RowChecks(AccountTable& accounts) : accounts_(accounts) {}
+
+    std::optional<Failure> Row(int row, int number, std::string_view name, double amount) {
+        if (!AccountTable::IsAccount(number)) return Refused(kBadAccountText);
+        AccountRecord& account = accounts_.at(number);
+        // The row names its account before the amount checks; a later
+        // refusal of the voucher does not take the name back.
+        account.name = PadField(name, kAccountNameWidth);
+        if (std::fabs(amount) > kMaxRowAmount) return Refused(kRowLimitText);
+        // Each row alone against the balance before this voucher.
+        if (std::fabs(account.balance + amount) > kMaxBalance) return Refused(kBalanceLimitText);
+        sum_ += amount;
+        voucher_.account[static_cast<std::size_t>(row)] = static_cast<std::int16_t>(number);
+        voucher_.amount[static_cast<std::size_t>(row)] = amount;
+        any_row_ = true;
+        return std::nullopt;
+    }
+
+    Outcome<VoucherRecord> Voucher(std::int32_t date, std::string_view text) {
+        if (!any_row_) return Refused(kNoAmountsText);
+        if (std::fabs(sum_) > kAmountTolerance) return Refused(kUnbalancedText);
+        voucher_.date = date;
+        // PadField, in the room the record's blank text already has.
+        voucher_.text.assign(text.substr(0, std::min(text.size(), kVoucherTextWidth)));
+        voucher_.text.resize(kVoucherTextWidth, ' ');
+        return std::move(voucher_);
+    }
+
+  private:
+    AccountTable& accounts_;
+    VoucherRecord voucher_;
+    double sum_ = 0;
+    bool any_row_ = false;
+};
+
 }  // namespace
 
 std::string RollBackFailedText(int voucher_no) {
@@ -83,35 +123,39 @@ Outcome<VoucherRecord> CheckVoucher(AccountTable& accounts, const LedgerProperti
     // Blanks count as text; only a field with nothing in it is refused.
     if (input.text.empty()) return Refused(kNoTextText);
 
-    VoucherRecord voucher;
-    double sum = 0;
-    bool any_row = false;
+    RowChecks checks(accounts);
     for (int row = 0; row < kVoucherRows; ++row) {
         const std::string& account_text = input.accounts[static_cast<std::size_t>(row)];
         const std::string& amount_text = input.amounts[static_cast<std::size_t>(row)];
         if (!RowIsUsed(amount_text)) continue;
         if (Trim(account_text).size() <= kShortestAccountField) return Refused(kAccountFormText);
         AccountField field = SplitAccountField(account_text);
-        if (!AccountTable::IsAccount(field.number)) return Refused(kBadAccountText);
-        AccountRecord& account = accounts.at(field.number);
-        // The row names its account before the amount checks; a later
-        // refusal of the voucher does not take the name back.
-        account.name = PadField(field.name, kAccountNameWidth);
-        if (std::fabs(ParseAmount(amount_text)) > kMaxRowAmount) return Refused(kRowLimitText);
-        double amount = ParseSignedAmount(amount_text);
-        // Each row alone against the balance before this voucher.
-        if (std::fabs(account.balance + amount) > kMaxBalance) return Refused(kBalanceLimitText);
-        sum += amount;
-        voucher.account[static_cast<std::size_t>(row)] = static_cast<std::int16_t>(field.number);
-        voucher.amount[static_cast<std::size_t>(row)] = amount;
-        any_row = true;
+        // |ParseAmount| is the magnitude of the signed amount the row posts.
+        if (auto refusal =
+                checks.Row(row, field.number, field.name, ParseSignedAmount(amount_text)))
+            return *refusal;
     }
-    if (!any_row) return Refused(kNoAmountsText);
-    if (std::fabs(sum) > kAmountTolerance) return Refused(kUnbalancedText);
+    return checks.Voucher(static_cast<std::int32_t>(date), input.text);
+}
 
-    voucher.date = static_cast<std::int32_t>(date);
-    voucher.text = PadField(input.text, kVoucherTextWidth);
-    return voucher;
+Outcome<VoucherRecord> CheckVoucherRows(AccountTable& accounts, const LedgerProperties& properties,
+                                        std::int32_t date, std::string_view text,
+                                        std::span<const NumberRow, kVoucherRows> rows) {
+    if (!LedgerDateExists(date)) return Refused(kBadDateText);
+    if (date > properties.fiscal_end || date < properties.fiscal_start) {
+        return Refused(kOutsideYearText);
+    }
+    if (text.empty()) return Refused(kNoTextText);
+    RowChecks checks(accounts);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const NumberRow& r = rows[row];
+        // Only a row with an amount is used, as RowIsUsed decides for a typed one.
+        if (!(std::fabs(r.amount) > kAmountTolerance)) continue;
+        if (r.name.empty()) return Refused(kAccountFormText);
+        if (auto refusal = checks.Row(static_cast<int>(row), r.account, r.name, r.amount))
+            return *refusal;
+    }
+    return checks.Voucher(date, text);
 }
 
 Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {

@@ -4,7 +4,10 @@
 // mivra-cli post and the tests share this one implementation.
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
@@ -60,6 +63,23 @@ bool RowIsUsed(const std::string& amount_text);
 [[nodiscard]] Outcome<VoucherRecord> CheckVoucher(AccountTable& accounts,
                                                   const LedgerProperties& properties,
                                                   const VoucherInput& input);
+
+// A row already in numbers, as CheckVoucher reads a used row's fields: the
+// account, the name its account field gives (SplitAccountField's; empty when
+// the field is too short to be an account field) and the signed amount. A
+// row of no amount is not used.
+struct NumberRow {
+    int account = 0;
+    std::string_view name;
+    double amount = 0;
+};
+
+// CheckVoucher for a voucher whose fields are numbers already (a file read
+// in, not typed): the same checks in the same order with the same refusals,
+// and the accounts named the same way, without a text for each field.
+[[nodiscard]] Outcome<VoucherRecord> CheckVoucherRows(
+    AccountTable& accounts, const LedgerProperties& properties, std::int32_t date,
+    std::string_view text, std::span<const NumberRow, kVoucherRows> rows);
 
 // Checks, then writes each used row's AccountRecord, appends the voucher at
 // next_voucher_no, syncs and only then advances next_voucher_no. A failed

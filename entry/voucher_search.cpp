@@ -39,6 +39,47 @@ bool OnlyAmountCharacters(std::string_view text) {
 
 std::string_view TextOf(const VoucherRecord& voucher) { return TrimRight(voucher.text); }
 
+// A decoded record seen through StoredVoucher's accessors.
+struct RecordFields {
+    const VoucherRecord& v;
+    std::int32_t date() const { return v.date; }
+    std::string_view text() const { return v.text; }
+    std::int16_t account(int row) const { return v.account[static_cast<std::size_t>(row)]; }
+    double amount(int row) const { return v.amount[static_cast<std::size_t>(row)]; }
+};
+
+template <class Voucher>
+bool Passes(const VoucherFilter& filter, const Voucher& voucher) {
+    if (filter.from && voucher.date() < *filter.from) return false;
+    if (filter.to && voucher.date() > *filter.to) return false;
+    if (filter.account || filter.amount) {
+        bool account_found = !filter.account;
+        bool amount_found = !filter.amount;
+        for (int row = 0; row < kVoucherRows; ++row) {
+            if (voucher.account(row) == 0) continue;
+            double value = voucher.amount(row);
+            if (filter.account && voucher.account(row) == *filter.account) account_found = true;
+            if (filter.amount && std::fabs(std::fabs(value) - *filter.amount) < kAmountTolerance &&
+                (filter.amount_sign == 0 || (filter.amount_sign > 0) == (value > 0))) {
+                amount_found = true;
+            }
+        }
+        if (!account_found || !amount_found) return false;
+    }
+    if (!filter.text.empty()) {
+        const auto& table = FoldTable();
+        std::string_view stored = TrimRight(voucher.text());
+        if (stored.size() < filter.text.size()) return false;
+        std::array<char, kVoucherTextWidth> folded{};
+        for (std::size_t i = 0; i < stored.size() && i < folded.size(); ++i) {
+            folded[i] = table[static_cast<unsigned char>(stored[i])];
+        }
+        std::string_view haystack(folded.data(), std::min(stored.size(), folded.size()));
+        if (haystack.find(filter.text) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string FoldCase(std::string_view cp1252) {
@@ -53,36 +94,10 @@ std::string FoldCase(std::string_view cp1252) {
 bool VoucherFilter::Empty() const { return text.empty() && !account && !from && !to && !amount; }
 
 bool VoucherFilter::Matches(const VoucherRecord& voucher) const {
-    if (from && voucher.date < *from) return false;
-    if (to && voucher.date > *to) return false;
-    if (account || amount) {
-        bool account_found = !account;
-        bool amount_found = !amount;
-        for (std::size_t row = 0; row < kVoucherRows; ++row) {
-            if (voucher.account[row] == 0) continue;
-            double value = voucher.amount[row];
-            if (account && voucher.account[row] == *account) account_found = true;
-            if (amount && std::fabs(std::fabs(value) - *amount) < kAmountTolerance &&
-                (amount_sign == 0 || (amount_sign > 0) == (value > 0))) {
-                amount_found = true;
-            }
-        }
-        if (!account_found || !amount_found) return false;
-    }
-    if (!text.empty()) {
-        const auto& table = FoldTable();
-        std::string_view stored = TextOf(voucher);
-        if (stored.size() < text.size()) return false;
-        std::array<char, kVoucherTextWidth> folded{};
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            folded[i] = table[static_cast<unsigned char>(stored[i])];
-        }
-        if (std::string_view(folded.data(), stored.size()).find(text) == std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
+    return Passes(*this, RecordFields{voucher});
 }
+
+bool VoucherFilter::Matches(StoredVoucher voucher) const { return Passes(*this, voucher); }
 
 Outcome<VoucherFilter> ParseFilter(const FilterFields& fields) {
     VoucherFilter filter;
@@ -135,10 +150,11 @@ Outcome<VoucherFilter> ParseFilter(const FilterFields& fields) {
 Outcome<std::vector<int>> FindVouchers(Ledger& ledger, const VoucherFilter& filter) {
     std::vector<int> found;
     if (ledger.voucher_count() == 0) return found;
-    bool read = ledger.ForEachVoucher(1, ledger.voucher_count(),
-                                      [&](int number, const VoucherRecord& voucher) {
-                                          if (filter.Matches(voucher)) found.push_back(number);
-                                      });
+    bool read = ledger.ForEachStoredVoucher(1, ledger.voucher_count(),
+                                            [&](int number, StoredVoucher voucher) {
+                                                if (filter.Matches(voucher))
+                                                    found.push_back(number);
+                                            });
     if (!read) return LedgerReadWriteFailure();
     return found;
 }

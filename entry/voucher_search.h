@@ -2,8 +2,9 @@
 // Finding posted vouchers again: the filter of the "Verifikationer" window and
 // mivra-cli sök, run in one pass over the file, the summary line the list
 // shows of each voucher and the voucher as it is shown in full. Vouchers are
-// read from the file in blocks and never all held in memory; only the
-// numbers of a filtered list are kept. Texts are Windows-1252 bytes.
+// read in blocks (or from the bytes a read-only opening kept) and never
+// decoded all at once; only the numbers of a filtered list are kept. Texts
+// are Windows-1252 bytes.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@ struct VoucherFilter {
 
     bool Empty() const;
     bool Matches(const VoucherRecord& voucher) const;
+    bool Matches(StoredVoucher voucher) const;
 };
 
 // Swedish case folding of Windows-1252 text: every letter in upper case, so

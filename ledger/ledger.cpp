@@ -20,7 +20,19 @@ bool WriteRecord(FileHandle* f, std::int64_t offset, const std::array<std::byte,
 
 std::string Ledger::ChartType() const { return IsEuBas() ? "EU-BAS" : "BAS"; }
 
+const std::byte* Ledger::KeptVouchers(int first, int last) const {
+    if (!read_bytes_ || first < 1 || last < first) return nullptr;
+    std::span<const std::byte> bytes = read_bytes_->bytes();
+    if (VoucherOffset(last) + kVoucherView > static_cast<std::int64_t>(bytes.size()))
+        return nullptr;
+    return bytes.data() + VoucherOffset(first);
+}
+
 bool Ledger::ReadVoucher(int voucher_no, VoucherRecord& out) {
+    if (const std::byte* kept = KeptVouchers(voucher_no, voucher_no)) {
+        DecodeVoucherInto(std::span<const std::byte, kVoucherView>(kept, kVoucherView), out);
+        return true;
+    }
     VoucherBytes b;
     if (!ReadRecord(file_.get(), VoucherOffset(voucher_no), b)) return false;
     out = DecodeVoucher(b);
@@ -29,26 +41,39 @@ bool Ledger::ReadVoucher(int voucher_no, VoucherRecord& out) {
 
 bool Ledger::ForEachVoucher(int first, int last,
                             const std::function<void(int, const VoucherRecord&)>& visit) {
+    VoucherRecord record;
+    return ForEachStoredVoucher(first, last, [&](int no, StoredVoucher stored) {
+        DecodeVoucherInto(std::span<const std::byte, kVoucherView>(stored.bytes(), kVoucherView),
+                          record);
+        visit(no, record);
+    });
+}
+
+bool Ledger::ForEachStoredVoucher(int first, int last,
+                                  const std::function<void(int, StoredVoucher)>& visit) {
+    if (const std::byte* kept = KeptVouchers(first, last)) {
+        for (int no = first; no <= last; ++no, kept += kVoucherView) visit(no, StoredVoucher(kept));
+        return true;
+    }
     constexpr int kBlock = 1024;
     std::vector<std::byte> buffer;
     for (int start = first; start <= last; start += kBlock) {
         int count = std::min(kBlock, last - start + 1);
         buffer.resize(static_cast<std::size_t>(count) * kVoucherView);
         if (!file_ || !file_->ReadAt(VoucherOffset(start), buffer)) return false;
-        for (int i = 0; i < count; ++i) {
-            std::span<const std::byte, kVoucherView> rec(buffer.data() + i * kVoucherView,
-                                                         kVoucherView);
-            visit(start + i, DecodeVoucher(rec));
-        }
+        for (int i = 0; i < count; ++i)
+            visit(start + i, StoredVoucher(buffer.data() + i * kVoucherView));
     }
     return true;
 }
 
 bool Ledger::WriteAccount(int number) {
+    read_bytes_.reset();
     return WriteRecord(file_.get(), AccountOffset(number), EncodeAccount(accounts.at(number)));
 }
 
 bool Ledger::WriteVoucher(int voucher_no, const VoucherRecord& v) {
+    read_bytes_.reset();
     return WriteRecord(file_.get(), VoucherOffset(voucher_no), EncodeVoucher(v));
 }
 
@@ -60,6 +85,7 @@ bool Ledger::ReadQuickPosting(char letter, QuickPosting& out) {
 }
 
 bool Ledger::WriteQuickPosting(char letter, const QuickPosting& q) {
+    read_bytes_.reset();
     return WriteRecord(file_.get(), QuickPostingOffset(letter), EncodeVoucher(q));
 }
 
@@ -80,6 +106,7 @@ bool Ledger::WriteLastCopyPath() {
 bool Ledger::Sync() { return file_ && file_->Sync(); }
 
 bool Ledger::Reopen(FileLayer& files) {
+    read_bytes_.reset();
     file_ = files.Open(ledger_path, read_only_ ? OpenMode::Read : OpenMode::ReadWrite);
     return file_ != nullptr;
 }

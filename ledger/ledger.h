@@ -27,7 +27,9 @@ class AccountTable {
     double chart_flag() const { return at(kSettingsSlot).balance; }
 
   private:
-    std::array<AccountRecord, kSlotCount> slots_;
+    // On the heap: a ledger is moved from the opening to its owner, which
+    // then costs a pointer instead of 9001 records.
+    std::vector<AccountRecord> slots_ = std::vector<AccountRecord>(kSlotCount);
 };
 
 inline constexpr int kQuickPostingCount = 10;
@@ -61,6 +63,10 @@ class Ledger {
     // each; stops and returns false at the first read failure.
     [[nodiscard]] bool ForEachVoucher(int first, int last,
                                       const std::function<void(int, const VoucherRecord&)>& visit);
+    // The same pass without decoding: for the passes that look at a few
+    // fields of every voucher.
+    [[nodiscard]] bool ForEachStoredVoucher(int first, int last,
+                                            const std::function<void(int, StoredVoucher)>& visit);
     [[nodiscard]] bool WriteAccount(int number);
     [[nodiscard]] bool WriteVoucher(int voucher_no, const VoucherRecord& v);
     [[nodiscard]] bool ReadQuickPosting(char letter, QuickPosting& out);
@@ -74,20 +80,37 @@ class Ledger {
     FileHandle* file() { return file_.get(); }
     // Lets go of the file (before it is copied); Reopen takes it up again.
     // The writer's lock stays held in between.
-    void Close() { file_.reset(); }
+    void Close() {
+        file_.reset();
+        read_bytes_.reset();
+    }
     [[nodiscard]] bool Reopen(FileLayer& files);
 
     // Opened for reading only, because another program holds the ledger:
     // nothing may be written into it.
     bool read_only() const { return read_only_; }
-    void set_read_only(bool read_only) { read_only_ = read_only; }
+    void set_read_only(bool read_only) {
+        read_only_ = read_only;
+        if (!read_only) read_bytes_.reset();
+    }
+    // The whole file as the opening read it. A ledger opened for reading
+    // only keeps it, so a command that goes through every voucher after the
+    // opening reads them there instead of from the file a second time; a
+    // ledger that is written to never does, as its file moves on.
+    void KeepReadBytes(std::shared_ptr<const FileBytes> bytes) {
+        if (read_only_) read_bytes_ = std::move(bytes);
+    }
     // The one writer's lock on the file, held for as long as the ledger is
     // open for writing (shared with whoever opened it on the caller's behalf).
     const std::shared_ptr<FileLock>& lock() const { return lock_; }
     void set_lock(std::shared_ptr<FileLock> lock) { lock_ = std::move(lock); }
 
   private:
+    // The kept bytes of vouchers first..last, when they hold them all.
+    const std::byte* KeptVouchers(int first, int last) const;
+
     std::unique_ptr<FileHandle> file_;
+    std::shared_ptr<const FileBytes> read_bytes_;
     std::shared_ptr<FileLock> lock_;
     bool read_only_ = false;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <unordered_map>
 
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -28,6 +27,142 @@ void MakeWritable(const std::string& path) {
     std::error_code ec;
     std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ec);
+}
+
+// A decoded record seen through StoredVoucher's accessors.
+struct RecordNumbers {
+    const VoucherRecord& v;
+    std::int32_t date() const { return v.date; }
+    std::int16_t account(int row) const { return v.account[static_cast<std::size_t>(row)]; }
+    double amount(int row) const { return v.amount[static_cast<std::size_t>(row)]; }
+};
+
+// What no posting can have written, decided on the numbers as they are
+// stored and put into words; empty when the voucher is sound.
+template <class Voucher>
+std::string Inspect(const Voucher& v) {
+    std::string text;
+    auto found = [&](auto&& words) {
+        if (!text.empty()) text += "; ";
+        text += words();
+    };
+    if (!LedgerDateExists(v.date())) {
+        found([&] { return "datumet " + FormatLedgerDate(v.date()) + " finns inte"; });
+    }
+    double sum = 0;
+    bool all_finite = true;
+    for (int i = 0; i < kVoucherRows; ++i) {
+        const int a = v.account(i);
+        const double x = v.amount(i);
+        auto row = [i] { return "rad " + std::to_string(i + 1) + ": "; };
+        if (a == 0) {
+            if (x != 0) found([&] { return row() + "belopp utan konto"; });
+            continue;
+        }
+        if (!AccountTable::IsAccount(a))
+            found([&] { return row() + "kontot " + std::to_string(a) + " finns inte"; });
+        if (!std::isfinite(x)) {
+            found([&] { return row() + "beloppet är inget tal"; });
+            all_finite = false;
+        } else if (std::fabs(x) > kMaxRowAmount) {
+            found([&] {
+                return row() + "beloppet " + FormatDecimal(x) + " är över gränsen 100 miljoner";
+            });
+        }
+        sum += std::isfinite(x) ? x : 0;
+    }
+    // Posting allows 0,001 of difference per voucher; a sum rounded to öre
+    // beyond half an öre was never posted.
+    if (all_finite && std::fabs(sum) > 0.005) {
+        found([&] { return "raderna balanserar inte (skillnad " + FormatDecimal(sum) + ")"; });
+    }
+    return text;
+}
+
+// Inspect's verdict alone, for the pass over every voucher: the same
+// questions, stopping at the first that finds something.
+template <class Voucher>
+bool LooksSound(const Voucher& v) {
+    if (!LedgerDateExists(v.date())) return false;
+    double sum = 0;
+    for (int i = 0; i < kVoucherRows; ++i) {
+        const int a = v.account(i);
+        const double x = v.amount(i);
+        if (a == 0) {
+            if (x != 0) return false;
+            continue;
+        }
+        // Not a number and infinity fail the limit too.
+        if (!AccountTable::IsAccount(a) || !(std::fabs(x) <= kMaxRowAmount)) return false;
+        sum += x;
+    }
+    return !(std::fabs(sum) > 0.005);
+}
+
+// Repairs names and balances from the vouchers `for_each` hands over (it
+// calls its argument with each number and StoredVoucher in order, and says
+// whether every voucher could be read), and finds the damage.
+template <class ForEach>
+Outcome<Rebuilt> Rebuild(Ledger& ledger, bool write, const ForEach& for_each) {
+    Rebuilt result;
+    std::vector<BalanceRepair>& repairs = result.repairs;
+    std::vector<int> named;
+    // Each account's sum starts at its opening balance and adds its amounts
+    // in voucher and row order, exactly as a per-account pass would.
+    constexpr std::size_t kAccounts = kLastAccount - kFirstAccount + 1;
+    std::vector<double> sums(kAccounts);
+    std::vector<char> touched(kAccounts);
+    bool read = for_each([&](int no, StoredVoucher v) {
+        if (!LooksSound(v)) result.damage.push_back({no, 0, Inspect(v)});
+        for (int i = 0; i < kVoucherRows; ++i) {
+            const int a = v.account(i);
+            if (!AccountTable::IsAccount(a)) continue;  // reported above
+            const auto slot = static_cast<std::size_t>(a - kFirstAccount);
+            if (!touched[slot]) {
+                touched[slot] = true;
+                AccountRecord& rec = ledger.accounts.at(a);
+                if (!rec.InUse()) {
+                    rec.name = PadField("?", kAccountNameWidth);
+                    named.push_back(a);
+                }
+                sums[slot] = rec.opening_balance;
+            }
+            sums[slot] += v.amount(i);
+        }
+    });
+    if (!read) return LedgerReadWriteFailure();
+
+    for (int a : named) repairs.push_back({BalanceRepair::Kind::Named, a, 0, 0});
+    std::vector<int> rebalanced;
+    for (int j = kFirstAccount; j <= kLastAccount; ++j) {
+        AccountRecord& rec = ledger.accounts.at(j);
+        if (!rec.InUse()) continue;
+        const auto slot = static_cast<std::size_t>(j - kFirstAccount);
+        double x = touched[slot] ? sums[slot] : rec.opening_balance;
+        if (!std::isfinite(x)) {
+            // Stored as a repair, nan would be "repaired" into nan at every opening.
+            result.damage.push_back({0, j,
+                                     std::isfinite(rec.opening_balance)
+                                         ? "saldot kan inte räknas fram ur verifikationerna"
+                                         : "den ingående balansen är inget tal"});
+            continue;
+        }
+        // Signed difference: a balance stored with the wrong sign is repaired too.
+        if (!std::isfinite(rec.balance) || std::fabs(x - rec.balance) > kAmountTolerance) {
+            repairs.push_back({BalanceRepair::Kind::Balance, j, rec.balance, x});
+            rec.balance = x;
+            rebalanced.push_back(j);
+        }
+    }
+    if (!write || !result.damage.empty() || repairs.empty()) return result;
+    for (int a : named) {
+        if (!ledger.WriteAccount(a)) return LedgerReadWriteFailure();
+    }
+    for (int a : rebalanced) {
+        if (!ledger.WriteAccount(a)) return LedgerReadWriteFailure();
+    }
+    if (!ledger.Sync()) return LedgerReadWriteFailure();
+    return result;
 }
 
 }  // namespace
@@ -99,43 +234,54 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
         return NotALedgerFailure();
     }
 
+    // Refused before anything is read or cut: a file past the limit is no
+    // ledger this program wrote, and cutting it first would lose what it holds.
+    if (CheckLedgerLength(*length).complete_vouchers > kMaxVouchers)
+        return LedgerReadWriteFailure();
+    // Read once, in one piece: the records below and the pass over every
+    // voucher all come from these bytes.
+    std::shared_ptr<const FileBytes> whole = file->ReadWhole();
+    if (!whole) return LedgerReadWriteFailure();
+    const std::span<const std::byte> bytes = whole->bytes();
+    auto record = [&bytes](std::int64_t offset, std::size_t size) -> const std::byte* {
+        if (offset < 0 || static_cast<std::size_t>(offset) + size > bytes.size()) return nullptr;
+        return bytes.data() + offset;
+    };
+
     OpenedLedger opened{Ledger(path, std::move(file)), {}, std::nullopt};
     Ledger& ledger = opened.ledger;
     ledger.set_read_only(options.read_only);
     if (!options.read_only) ledger.set_lock(std::move(lock));
     FileHandle& f = *ledger.file();
 
-    HeaderBytes properties_bytes;
-    if (!f.ReadAt(0, header_bytes) ||
-        !f.ReadAt(RecordOffset(kHeaderView, kPropertiesRecord), properties_bytes)) {
-        return LedgerReadWriteFailure();
-    }
-    ledger.header = DecodeHeader(header_bytes);
-    ledger.properties = DecodeProperties(properties_bytes);
+    const std::byte* header = record(0, kHeaderView);
+    const std::byte* properties = record(RecordOffset(kHeaderView, kPropertiesRecord), kHeaderView);
+    if (!header || !properties) return LedgerReadWriteFailure();
+    ledger.header = DecodeHeader(std::span<const std::byte, kHeaderView>(header, kHeaderView));
+    ledger.properties =
+        DecodeProperties(std::span<const std::byte, kHeaderView>(properties, kHeaderView));
 
-    // The whole account region in one read: 9001 slots, about 261 kilobytes.
-    std::vector<std::byte> region(static_cast<std::size_t>(kSlotCount) * kAccountView);
-    if (!f.ReadAt(AccountOffset(kFirstAccount), region)) return LedgerReadWriteFailure();
+    // The whole account region: 9001 slots, about 261 kilobytes.
+    const std::byte* region =
+        record(AccountOffset(kFirstAccount), static_cast<std::size_t>(kSlotCount) * kAccountView);
+    if (!region) return LedgerReadWriteFailure();
     for (int n = kFirstAccount; n <= kSettingsSlot; ++n) {
         std::span<const std::byte, kAccountView> rec(
-            region.data() + static_cast<std::size_t>(n - kFirstAccount) * kAccountView,
-            kAccountView);
-        ledger.accounts.at(n) = DecodeAccount(rec);
+            region + static_cast<std::size_t>(n - kFirstAccount) * kAccountView, kAccountView);
+        DecodeAccountInto(rec, ledger.accounts.at(n));
     }
     // The slot's stored reserved text is never used; in memory it is the empty name.
     ledger.accounts.at(kSettingsSlot).name = std::string(kAccountNameWidth, ' ');
 
-    LengthCheck lc = CheckLedgerLength(*length);
-    // Refused before anything is cut: a file past the limit is no ledger this
-    // program wrote, and cutting it first would lose what it holds.
+    const auto read_length = static_cast<std::int64_t>(bytes.size());
+    LengthCheck lc = CheckLedgerLength(read_length);
     if (lc.complete_vouchers > kMaxVouchers) return LedgerReadWriteFailure();
     // A crash can leave the file longer than what was written into it, the
     // gap read back as zero bytes. No posting writes an all-zero record, so
     // such records at the end are a torn tail too.
     while (lc.complete_vouchers > 0) {
-        VoucherBytes last;
-        if (!f.ReadAt(VoucherOffset(lc.complete_vouchers), last)) return LedgerReadWriteFailure();
-        if (std::any_of(last.begin(), last.end(), [](std::byte b) { return b != std::byte{0}; }))
+        const std::byte* last = record(VoucherOffset(lc.complete_vouchers), kVoucherView);
+        if (std::any_of(last, last + kVoucherView, [](std::byte b) { return b != std::byte{0}; }))
             break;
         --lc.complete_vouchers;
         lc.kept_length = lc.complete_vouchers == 0
@@ -145,7 +291,7 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     }
     if (!lc.exact) {
         // Deriving the number from this length would overwrite or skip a voucher.
-        TornTail torn{*length, lc.kept_length, lc.complete_vouchers, {}};
+        TornTail torn{read_length, lc.kept_length, lc.complete_vouchers, {}};
         if (!options.read_only) {
             auto backup = KeepCopy(path);
             if (!backup) return LedgerReadWriteFailure();
@@ -156,18 +302,25 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     }
     ledger.next_voucher_no = lc.complete_vouchers + 1;
 
-    VoucherBytes text_bytes;
-    if (!f.ReadAt(RecordOffset(kVoucherView, kLastCopyPathRecord), text_bytes)) {
-        return LedgerReadWriteFailure();
-    }
-    ledger.last_copy_path = DecodeText127(text_bytes);
+    const std::byte* copy_path =
+        record(RecordOffset(kVoucherView, kLastCopyPathRecord), kVoucherView);
+    if (!copy_path) return LedgerReadWriteFailure();
+    ledger.last_copy_path =
+        DecodeText127(std::span<const std::byte, kVoucherView>(copy_path, kVoucherView));
     for (int i = 0; i < kQuickPostingCount; ++i) {
-        QuickPosting q;
-        if (!ledger.ReadQuickPosting(QuickPostingLetter(i), q)) return LedgerReadWriteFailure();
-        ledger.quick_posting_names[static_cast<std::size_t>(i)] = q.text;
+        const std::byte* quick = record(QuickPostingOffset(QuickPostingLetter(i)), kVoucherView);
+        if (!quick) return LedgerReadWriteFailure();
+        ledger.quick_posting_names[static_cast<std::size_t>(i)] = StoredVoucher(quick).text();
     }
 
-    auto rebuilt = RebuildBalances(ledger, !options.read_only);
+    // Kept only by a ledger opened for reading (see KeepReadBytes).
+    ledger.KeepReadBytes(whole);
+    const int count = ledger.voucher_count();
+    auto rebuilt = Rebuild(ledger, !options.read_only, [&](const auto& visit) {
+        const std::byte* at = bytes.data() + VoucherOffset(1);
+        for (int no = 1; no <= count; ++no, at += kVoucherView) visit(no, StoredVoucher(at));
+        return true;
+    });
     if (!rebuilt) return rebuilt.failure();
     opened.repairs = std::move(rebuilt->repairs);
     opened.damage = std::move(rebuilt->damage);
@@ -177,40 +330,7 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     return opened;
 }
 
-std::string VoucherProblems(const VoucherRecord& v) {
-    std::vector<std::string> found;
-    if (v.date < 0 || !CheckDate(FormatLedgerDate(v.date))) {
-        found.push_back("datumet " + FormatLedgerDate(v.date) + " finns inte");
-    }
-    double sum = 0;
-    bool all_finite = true;
-    for (int i = 0; i < kVoucherRows; ++i) {
-        int a = v.account[static_cast<std::size_t>(i)];
-        double x = v.amount[static_cast<std::size_t>(i)];
-        std::string row = "rad " + std::to_string(i + 1) + ": ";
-        if (a == 0) {
-            if (x != 0) found.push_back(row + "belopp utan konto");
-            continue;
-        }
-        if (!AccountTable::IsAccount(a))
-            found.push_back(row + "kontot " + std::to_string(a) + " finns inte");
-        if (!std::isfinite(x)) {
-            found.push_back(row + "beloppet är inget tal");
-            all_finite = false;
-        } else if (std::fabs(x) > kMaxRowAmount) {
-            found.push_back(row + "beloppet " + FormatDecimal(x) + " är över gränsen 100 miljoner");
-        }
-        sum += std::isfinite(x) ? x : 0;
-    }
-    // Posting allows 0,001 of difference per voucher; a sum rounded to öre
-    // beyond half an öre was never posted.
-    if (all_finite && std::fabs(sum) > 0.005) {
-        found.push_back("raderna balanserar inte (skillnad " + FormatDecimal(sum) + ")");
-    }
-    std::string text;
-    for (const auto& f : found) text += (text.empty() ? "" : "; ") + f;
-    return text;
-}
+std::string VoucherProblems(const VoucherRecord& v) { return Inspect(RecordNumbers{v}); }
 
 std::string DamageNotice(const std::string& path, const std::vector<LedgerDamage>& damage) {
     return "Bokföringsboken " + path + " innehåller " + std::to_string(damage.size()) +
@@ -221,63 +341,9 @@ std::string DamageNotice(const std::string& path, const std::vector<LedgerDamage
 }
 
 Outcome<Rebuilt> RebuildBalances(Ledger& ledger, bool write) {
-    Rebuilt result;
-    std::vector<BalanceRepair>& repairs = result.repairs;
-    std::vector<int> named;
-    // One pass over the vouchers; each account's sum starts at its opening
-    // balance and adds its amounts in voucher and row order, exactly as a
-    // per-account pass would.
-    std::unordered_map<int, double> sums;
-    bool read =
-        ledger.ForEachVoucher(1, ledger.next_voucher_no - 1, [&](int no, const VoucherRecord& v) {
-            if (std::string problems = VoucherProblems(v); !problems.empty()) {
-                result.damage.push_back({no, 0, std::move(problems)});
-            }
-            for (int i = 0; i < kVoucherRows; ++i) {
-                int a = v.account[static_cast<std::size_t>(i)];
-                if (!AccountTable::IsAccount(a)) continue;  // reported above
-                AccountRecord& rec = ledger.accounts.at(a);
-                if (!rec.InUse()) {
-                    rec.name = PadField("?", kAccountNameWidth);
-                    named.push_back(a);
-                }
-                auto [it, inserted] = sums.try_emplace(a, rec.opening_balance);
-                it->second += v.amount[static_cast<std::size_t>(i)];
-            }
-        });
-    if (!read) return LedgerReadWriteFailure();
-
-    for (int a : named) repairs.push_back({BalanceRepair::Kind::Named, a, 0, 0});
-    std::vector<int> rebalanced;
-    for (int j = kFirstAccount; j <= kLastAccount; ++j) {
-        AccountRecord& rec = ledger.accounts.at(j);
-        if (!rec.InUse()) continue;
-        auto it = sums.find(j);
-        double x = it == sums.end() ? rec.opening_balance : it->second;
-        if (!std::isfinite(x)) {
-            // Stored as a repair, nan would be "repaired" into nan at every opening.
-            result.damage.push_back({0, j,
-                                     std::isfinite(rec.opening_balance)
-                                         ? "saldot kan inte räknas fram ur verifikationerna"
-                                         : "den ingående balansen är inget tal"});
-            continue;
-        }
-        // Signed difference: a balance stored with the wrong sign is repaired too.
-        if (!std::isfinite(rec.balance) || std::fabs(x - rec.balance) > kAmountTolerance) {
-            repairs.push_back({BalanceRepair::Kind::Balance, j, rec.balance, x});
-            rec.balance = x;
-            rebalanced.push_back(j);
-        }
-    }
-    if (!write || !result.damage.empty() || repairs.empty()) return result;
-    for (int a : named) {
-        if (!ledger.WriteAccount(a)) return LedgerReadWriteFailure();
-    }
-    for (int a : rebalanced) {
-        if (!ledger.WriteAccount(a)) return LedgerReadWriteFailure();
-    }
-    if (!ledger.Sync()) return LedgerReadWriteFailure();
-    return result;
+    return Rebuild(ledger, write, [&ledger](const auto& visit) {
+        return ledger.ForEachStoredVoucher(1, ledger.voucher_count(), visit);
+    });
 }
 
 }  // namespace mivra

@@ -99,12 +99,15 @@ AccountBytes EncodeAccount(const AccountRecord& a) {
 }
 
 AccountRecord DecodeAccount(std::span<const std::byte, kAccountView> b) {
-    Reader r(b);
     AccountRecord a;
-    a.name = r.Text(kAccountNameWidth);
-    a.opening_balance = r.Number<double>();
-    a.balance = r.Number<double>();
+    DecodeAccountInto(b, a);
     return a;
+}
+
+void DecodeAccountInto(std::span<const std::byte, kAccountView> b, AccountRecord& out) {
+    out.name.assign(reinterpret_cast<const char*>(b.data()), kAccountNameWidth);
+    std::memcpy(&out.opening_balance, b.data() + kAccountNameWidth, sizeof(double));
+    std::memcpy(&out.balance, b.data() + kAccountNameWidth + sizeof(double), sizeof(double));
 }
 
 VoucherBytes EncodeVoucher(const VoucherRecord& v) {
@@ -118,13 +121,19 @@ VoucherBytes EncodeVoucher(const VoucherRecord& v) {
 }
 
 VoucherRecord DecodeVoucher(std::span<const std::byte, kVoucherView> b) {
-    Reader r(b);
     VoucherRecord v;
-    v.date = r.Number<std::int32_t>();
-    v.text = r.Text(kVoucherTextWidth);
-    for (auto& a : v.account) a = r.Number<std::int16_t>();
-    for (auto& a : v.amount) a = r.Number<double>();
+    DecodeVoucherInto(b, v);
     return v;
+}
+
+void DecodeVoucherInto(std::span<const std::byte, kVoucherView> b, VoucherRecord& out) {
+    StoredVoucher stored(b.data());
+    out.date = stored.date();
+    out.text.assign(stored.text());
+    for (int i = 0; i < kVoucherRows; ++i) {
+        out.account[static_cast<std::size_t>(i)] = stored.account(i);
+        out.amount[static_cast<std::size_t>(i)] = stored.amount(i);
+    }
 }
 
 VoucherBytes EncodeText127(const std::string& text) {

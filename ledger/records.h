@@ -8,8 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace mivra {
 
@@ -81,7 +83,9 @@ struct AccountRecord {
     double balance = 0;
 
     // An account exists when its name is not all blanks.
-    bool InUse() const { return name != std::string(kAccountNameWidth, ' '); }
+    bool InUse() const {
+        return name.size() != kAccountNameWidth || name.find_first_not_of(' ') != std::string::npos;
+    }
 };
 
 // A posted voucher; a quick posting uses the same layout (its date unused).
@@ -103,8 +107,45 @@ HeaderBytes EncodeProperties(const LedgerProperties& p);
 LedgerProperties DecodeProperties(std::span<const std::byte, kHeaderView> b);
 AccountBytes EncodeAccount(const AccountRecord& a);
 AccountRecord DecodeAccount(std::span<const std::byte, kAccountView> b);
+// Into an existing record, whose name keeps its storage.
+void DecodeAccountInto(std::span<const std::byte, kAccountView> b, AccountRecord& out);
 VoucherBytes EncodeVoucher(const VoucherRecord& v);
 VoucherRecord DecodeVoucher(std::span<const std::byte, kVoucherView> b);
+// Into an existing record, whose text keeps its storage: a pass over every
+// voucher then allocates nothing per voucher.
+void DecodeVoucherInto(std::span<const std::byte, kVoucherView> b, VoucherRecord& out);
+
+// A voucher record read where it lies, each field decoded only when asked
+// for: the passes over every voucher look at a few fields of each.
+class StoredVoucher {
+  public:
+    explicit StoredVoucher(const std::byte* record) : p_(record) {}
+    std::int32_t date() const { return Load<std::int32_t>(0); }
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(p_ + kTextAt), kVoucherTextWidth};
+    }
+    std::int16_t account(int row) const {
+        return Load<std::int16_t>(kAccountsAt + 2 * static_cast<std::size_t>(row));
+    }
+    double amount(int row) const {
+        return Load<double>(kAmountsAt + 8 * static_cast<std::size_t>(row));
+    }
+    const std::byte* bytes() const { return p_; }
+
+  private:
+    static constexpr std::size_t kTextAt = 4;
+    static constexpr std::size_t kAccountsAt = kTextAt + kVoucherTextWidth;
+    static constexpr std::size_t kAmountsAt = kAccountsAt + 2 * kVoucherRows;
+    static_assert(kAmountsAt + 8 * kVoucherRows == kVoucherView);
+
+    template <class T>
+    T Load(std::size_t at) const {
+        T value;
+        std::memcpy(&value, p_ + at, sizeof value);
+        return value;
+    }
+    const std::byte* p_;
+};
 VoucherBytes EncodeText127(const std::string& text);  // last_copy_path
 std::string DecodeText127(std::span<const std::byte, kVoucherView> b);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
@@ -12,6 +13,37 @@
 
 namespace mivra {
 namespace {
+
+class BufferBytes final : public FileBytes {
+  public:
+    explicit BufferBytes(std::size_t size) : buffer_(new std::byte[size]), size_(size) {}
+    std::span<const std::byte> bytes() const override { return {buffer_.get(), size_}; }
+    std::span<std::byte> writable() { return {buffer_.get(), size_}; }
+
+  private:
+    // Left uninitialised: the read fills it, and zeroing it first would cost
+    // as much again as the read.
+    std::unique_ptr<std::byte[]> buffer_;
+    std::size_t size_;
+};
+
+// A private read-only mapping, its pages brought in at once. A ledger shrinks
+// only when a voucher that was never completely written is cut off, which no
+// reader that counted whole vouchers goes near.
+class MappedBytes final : public FileBytes {
+  public:
+    MappedBytes(void* data, std::size_t size) : data_(data), size_(size) {}
+    ~MappedBytes() override { ::munmap(data_, size_); }
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    std::span<const std::byte> bytes() const override {
+        return {static_cast<const std::byte*>(data_), size_};
+    }
+
+  private:
+    void* data_;
+    std::size_t size_;
+};
 
 class DiskFile final : public FileHandle {
   public:
@@ -51,6 +83,16 @@ class DiskFile final : public FileHandle {
     }
 
     int LastError() const override { return error_; }
+
+    std::shared_ptr<const FileBytes> ReadWhole() override {
+        auto length = Length();
+        if (!length) return nullptr;
+        auto size = static_cast<std::size_t>(*length);
+        if (size == 0) return FileHandle::ReadWhole();
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+        if (data == MAP_FAILED) return FileHandle::ReadWhole();
+        return std::make_shared<MappedBytes>(data, size);
+    }
 
     std::optional<std::int64_t> Length() override {
         struct stat st {};
@@ -102,6 +144,14 @@ int OpenRegular(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+std::shared_ptr<const FileBytes> FileHandle::ReadWhole() {
+    auto length = Length();
+    if (!length || *length < 0) return nullptr;
+    auto whole = std::make_shared<BufferBytes>(static_cast<std::size_t>(*length));
+    if (!ReadAt(0, whole->writable())) return nullptr;
+    return whole;
+}
 
 std::unique_ptr<FileHandle> DiskFileLayer::Open(const std::string& path, OpenMode mode) {
     int flags = 0;

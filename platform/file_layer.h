@@ -11,6 +11,13 @@
 
 namespace mivra {
 
+// A whole file's bytes as they stood when it was read.
+class FileBytes {
+  public:
+    virtual ~FileBytes() = default;
+    virtual std::span<const std::byte> bytes() const = 0;
+};
+
 class FileHandle {
   public:
     virtual ~FileHandle() = default;
@@ -25,6 +32,10 @@ class FileHandle {
     // Cuts the file to `length` bytes; only used to drop a torn voucher after
     // a copy of the whole file has been kept.
     [[nodiscard]] virtual bool Truncate(std::int64_t length) = 0;
+    // The whole file in one piece, for a reader that goes through all of it:
+    // nothing on error. This one reads it into one buffer through ReadAt; the
+    // disk's maps it instead, which spares copying it.
+    [[nodiscard]] virtual std::shared_ptr<const FileBytes> ReadWhole();
     // The operating system's error number of the last failed call; 0 when unknown.
     virtual int LastError() const { return 0; }
 };

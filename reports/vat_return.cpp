@@ -276,6 +276,8 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
                                     const std::set<int>& settlements, OtherVatYear* other_year) {
     VatReturn vat;
     vat.period = period;
+    // Summed by account number first: a year holds about 90 000 rows.
+    std::vector<long long> by_account(static_cast<std::size_t>(kLastAccount + 1));
     // The settlements and the corrections of them, in one pass each: a
     // correction always comes after the voucher it corrects.
     auto add = [&](Ledger& from, std::set<int> left_out, bool other) {
@@ -300,7 +302,7 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
             for (int row = 0; row < kVoucherRows; ++row) {
                 int account = v.account[static_cast<std::size_t>(row)];
                 if (!AccountTable::IsAccount(account)) continue;
-                vat.movement[account] +=
+                by_account[static_cast<std::size_t>(account)] +=
                     std::llround(v.amount[static_cast<std::size_t>(row)] * 100.0);
             }
         });
@@ -309,7 +311,10 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
         (other_year && !add(other_year->ledger, other_year->settlements, true))) {
         return Refused("Det gick inte att läsa verifikationerna i bokföringsboken.");
     }
-    std::erase_if(vat.movement, [](const auto& m) { return m.second == 0; });
+    for (int account = kFirstAccount; account <= kLastAccount; ++account) {
+        if (long long ore = by_account[static_cast<std::size_t>(account)]; ore != 0)
+            vat.movement.emplace_hint(vat.movement.end(), account, ore);
+    }
     if (other_year) {
         for (auto [account, moved] : vat.movement) {
             const AccountRecord& other = other_year->ledger.accounts.at(account);

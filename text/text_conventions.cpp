@@ -157,11 +157,39 @@ std::string FormatMagnitude(double value) {
 }
 
 std::string FormatDecimal(double value) {
-    if (!std::isfinite(value)) return NonFiniteText();
-    RoundedMagnitude rounded = RoundMagnitude(value);
-    std::string text = MagnitudeText(rounded);
-    if (value < 0 && !rounded.is_zero) text.insert(text.begin(), '-');
+    std::string text;
+    AppendDecimal(text, value);
     return text;
+}
+
+void AppendDecimal(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += NonFiniteText();
+        return;
+    }
+    // Nearly every amount is a whole number of öre. When n / 100 reads back
+    // as the value itself, it is the value's shortest decimal text (below
+    // 10^12 two such numbers lie far more than one step of a double apart),
+    // so the rounding below would change nothing: the digits are n's.
+    if (std::fabs(value) < 1e12) {
+        const long long n = std::llround(value * 100.0);
+        if (static_cast<double>(n) / 100.0 == value) {
+            const unsigned long long ore =
+                n < 0 ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
+            std::array<char, 24> digits{};
+            auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), ore / 100);
+            (void)ec;  // 24 characters hold any 64-bit integer
+            if (n < 0) out += '-';
+            out.append(digits.data(), end);
+            out += ',';
+            out += static_cast<char>('0' + ore % 100 / 10);
+            out += static_cast<char>('0' + ore % 10);
+            return;
+        }
+    }
+    RoundedMagnitude rounded = RoundMagnitude(value);
+    if (value < 0 && !rounded.is_zero) out += '-';
+    out += MagnitudeText(rounded);
 }
 
 std::string FormatSignedAmount(double value, std::string_view picture) {

@@ -42,6 +42,10 @@ std::string FormatMagnitude(double value);
 // that rounds to 0,00 ("-1234,50", "0,00").
 std::string FormatDecimal(double value);
 
+// FormatDecimal's text appended to `out`; nothing is allocated for an amount
+// below a thousand billion, so a pass writing every row can use it.
+void AppendDecimal(std::string& out, double value);
+
 // "125,00-", "100,00+", and "0,00 " for anything that rounds to zero.
 std::string FormatSignedAmount(double value, std::string_view picture = kEntryPicture);
 
@@ -54,6 +58,19 @@ std::string FormatLedgerDate(std::int32_t date);
 
 // Whether a text is a valid YYMMDD date (00 counts as a leap year).
 bool CheckDate(std::string_view text);
+// CheckDate of FormatLedgerDate(date), worked out on the number: a negative
+// date or one of more than six digits is no date. Inline: the opening asks it
+// of every voucher.
+inline bool LedgerDateExists(std::int32_t date) {
+    if (date < 0 || date > 999999) return false;
+    const int year = date / 10000;
+    const int month = date / 100 % 100;
+    const int day = date % 100;
+    if (month < 1 || month > 12 || day < 1) return false;
+    if (month == 2) return day <= (year % 4 == 0 ? 29 : 28);
+    const bool short_month = month == 4 || month == 6 || month == 9 || month == 11;
+    return day <= (short_month ? 30 : 31);
+}
 
 // Amounts are always written with a decimal comma, whatever the locale, so
 // this always holds; it stays as the check the start-up and posting rules name.

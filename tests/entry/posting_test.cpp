@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
@@ -213,6 +216,68 @@ TEST_F(Posting, ARowNamesItsAccountEvenWhenALaterCheckRefusesTheVoucher) {
     EXPECT_EQ(ledger.accounts.at(1920).name, "KASSAN       ");
     EXPECT_EQ(ledger.accounts.at(6900).name, PadField(kOvr, 13));
     EXPECT_TRUE(Bytes() == raw.bytes());  // in memory only
+}
+
+// A file read in is checked on its numbers. Each voucher here is also typed
+// into the fields as the numbers would be: both ways give the same record or
+// the same refusal, and name the same accounts.
+TEST_F(Posting, NumberRowsAreCheckedAsTheTypedFieldsWouldBe) {
+    struct Row {
+        int account;
+        const char* name;
+        long long ore;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t date;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"balanced", 150315, {{1920, "BANK", -12500}, {6900, "\xD6VR", 10000}, {2640, "M", 2500}}},
+        {"one öre off", 150315, {{1920, "BANK", -12500}, {6900, "F", 12499}}},
+        {"row limit", 150315, {{1920, "BANK", -10000000000}, {3000, "F", 10000000000}}},
+        {"last amount below the limit",
+         150315,
+         {{1920, "BANK", 9999999999}, {3000, "F", -9999999999}}},
+        {"balance limit", 150315, {{3000, "F", 100}, {1920, "BANK", -100}}},
+        {"account 999", 150315, {{999, "XY", 100}, {1920, "BANK", -100}}},
+        {"no name", 150315, {{1920, "", 100}, {3000, "F", -100}}},
+        {"outside the year", 160101, {{1920, "BANK", 100}, {3000, "F", -100}}},
+        {"no date", 150229, {{1920, "BANK", 100}, {3000, "F", -100}}},
+        {"no amounts", 150315, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto typed_opening = OpenLedger(DiskFiles(), path, {.read_only = true});
+        auto numbers_opening = OpenLedger(DiskFiles(), path, {.read_only = true});
+        ASSERT_TRUE(typed_opening && numbers_opening);
+        Ledger& typed = typed_opening->ledger;
+        Ledger& numbers = numbers_opening->ledger;
+        // One öre of debit more on 3000 passes the balance limit.
+        typed.accounts.at(3000).balance = numbers.accounts.at(3000).balance = 999999999.0;
+        VoucherInput input;
+        input.date = FormatLedgerDate(c.date);
+        input.text = "INL\xC4ST";
+        std::array<NumberRow, kVoucherRows> rows{};
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const double amount = static_cast<double>(c.rows[i].ore) / 100;
+            input.accounts[i] = std::to_string(c.rows[i].account) + " " + c.rows[i].name;
+            input.amounts[i] = FormatSignedAmount(amount);
+            rows[i] = {c.rows[i].account, c.rows[i].name, amount};
+        }
+        auto by_text = CheckVoucher(typed.accounts, typed.properties, input);
+        auto by_number =
+            CheckVoucherRows(numbers.accounts, numbers.properties, c.date, input.text, rows);
+        ASSERT_EQ(by_number.ok(), by_text.ok());
+        if (by_text.ok()) {
+            EXPECT_TRUE(EncodeVoucher(*by_number) == EncodeVoucher(*by_text));
+        } else {
+            EXPECT_EQ(by_number.failure().message.text, by_text.failure().message.text);
+        }
+        for (const Row& r : c.rows) {
+            if (!AccountTable::IsAccount(r.account)) continue;
+            EXPECT_EQ(numbers.accounts.at(r.account).name, typed.accounts.at(r.account).name);
+        }
+    }
 }
 
 TEST_F(Posting, AFullLedgerRefusesBeforeAnyCheck) {

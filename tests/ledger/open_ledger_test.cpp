@@ -153,6 +153,19 @@ TEST_F(OpenLedgerTest, DamagedVouchersAreNamedAndNothingIsRepairedFromThem) {
         {{150101, "KONTO", {{123, 5}, {1920, -5}}, {}}, "rad 1: kontot 123 finns inte"},
         {{150101, "OBALANS", {{1920, 10}, {3000, -9.99}}, {}},
          "raderna balanserar inte (skillnad 0,01)"},
+        {{150229, "SKOTTDAG", {{1920, 10}, {3000, -10}}, {}}, "datumet 150229 finns inte"},
+        {{160229, "SKOTTÅR", {{1920, 10}, {3000, -10}}, {}}, nullptr},
+        {{150431, "APRIL", {{1920, 10}, {3000, -10}}, {}}, "datumet 150431 finns inte"},
+        {{-150101, "MINUS", {{1920, 10}, {3000, -10}}, {}}, "datumet -150101 finns inte"},
+        {{1150101, "SJU", {{1920, 10}, {3000, -10}}, {}}, "datumet 1150101 finns inte"},
+        {{150101, "UTAN KONTO", {{1920, 10}, {3000, -10}, {0, 4}}, {}}, "rad 3: belopp utan konto"},
+        {{150101, "GRÄNS", {{1920, 99999999.99}, {3000, -99999999.99}}, {}}, nullptr},
+        {{150101, "10000", {{10000, 5}, {1920, -5}}, {}}, "rad 1: kontot 10000 finns inte"},
+        // Every finding of one voucher, in row order, joined.
+        {{150100, "ALLT", {{999, 1}, {1920, 1e9}}, {}},
+         "datumet 150100 finns inte; rad 1: kontot 999 finns inte; rad 2: beloppet "
+         "1000000000,00 är över gränsen 100 miljoner; raderna balanserar inte (skillnad "
+         "1000000001,00)"},
     };
     RawLedger raw;
     raw.SetAccount(1920, "BANK", 0, 0);
@@ -161,8 +174,14 @@ TEST_F(OpenLedgerTest, DamagedVouchersAreNamedAndNothingIsRepairedFromThem) {
     raw.Save(path);
     const std::string before = raw.bytes();
 
+    // Opened for reading only, the pass reads the same bytes the same way.
+    auto looked_at = OpenLedger(DiskFiles(), path, {.read_only = true});
     auto opened = OpenLedger(DiskFiles(), path);
     ASSERT_TRUE(opened);
+    ASSERT_TRUE(looked_at);
+    ASSERT_EQ(looked_at->damage.size(), opened->damage.size());
+    for (std::size_t i = 0; i < opened->damage.size(); ++i)
+        EXPECT_EQ(looked_at->damage[i].what, opened->damage[i].what);
     std::size_t next = 0;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         if (!cases[i].finding) continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -139,6 +140,44 @@ TEST(CheckDate, AcceptsOnlyRealDates) {
         {"abcdef", false}, {"010132", false},  {"0112 1", true},  {"01 101", true},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckDate(c.text), c.valid) << c.text;
+}
+
+// The opening's check of every stored date works on the number; it must say
+// what CheckDate says of the date's text, for every number a record can hold
+// near the six digits.
+TEST(LedgerDateExists, AgreesWithCheckDateOnTheDatesText) {
+    for (std::int32_t date = -2; date <= 1'000'001; ++date) {
+        ASSERT_EQ(LedgerDateExists(date), date >= 0 && CheckDate(FormatLedgerDate(date))) << date;
+    }
+    EXPECT_FALSE(LedgerDateExists(std::numeric_limits<std::int32_t>::min()));
+    EXPECT_FALSE(LedgerDateExists(std::numeric_limits<std::int32_t>::max()));
+}
+
+// Whole öre take the short way; everything else must come out as rounding
+// the shortest text gives.
+TEST(AppendDecimal, AppendsFormatDecimalsText) {
+    const FormatCase cases[] = {
+        {0.01, "0,01"},
+        {-0.01, "-0,01"},
+        {123456.78, "123456,78"},
+        {-99999999.99, "-99999999,99"},
+        {999999999999.99, "999999999999,99"},  // the last whole öre of the short way
+        {1e12 + 0.5, "1000000000000,50"},
+        {-12345678901234.0, "-12345678901234,00"},
+        {2.675, "2,68"},
+        {0.005, "0,01"},
+        {0.1 + 0.2, "0,30"},
+        {-0.0, "0,00"},
+        {-0.004, "0,00"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        AppendDecimal(out, c.value);
+        EXPECT_EQ(out, "x" + std::string(c.expected)) << c.value;
+    }
+    std::string out;
+    AppendDecimal(out, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(out, "?");
 }
 
 TEST(CheckDecimalComma, AlwaysPassesWhateverTheLocale) { EXPECT_TRUE(CheckDecimalComma()); }
