@@ -10,7 +10,11 @@
 namespace mivra {
 namespace {
 
-bool IsZero(double value) { return FormatDecimal(value) == "0,00"; }
+bool IsZero(double value) {
+    std::string text;  // an amount's text fits the string's own room
+    AppendDecimal(text, value);
+    return text == "0,00";
+}
 
 // The account classes the format names: assets, liabilities and equity,
 // income and costs. 8000-8999 mixes financial income and costs: interest
@@ -92,16 +96,25 @@ Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options,
     balances("#UB", kFirstAccount, 2999, &AccountRecord::balance);
     balances("#RES", 3000, kLastAccount, &AccountRecord::balance);
 
+    // About 130 bytes a voucher: the file is written into one buffer that never grows.
+    w.Reserve(w.bytes().size() + static_cast<std::size_t>(ledger.voucher_count()) * 160);
     bool read =
-        ledger.ForEachVoucher(1, ledger.voucher_count(), [&](int no, const VoucherRecord& v) {
-            w.Record(
-                "#VER",
-                {{"A"}, {Number(no)}, {SieDateText(v.date)}, {std::string(TrimRight(v.text))}});
+        ledger.ForEachStoredVoucher(1, ledger.voucher_count(), [&](int no, StoredVoucher v) {
+            w.Begin("#VER");
+            w.Field("A");
+            w.Number(no);
+            w.Field(SieDateText(v.date()));
+            w.Field(TrimRight(v.text()));
+            w.End();
             w.Line("{");
-            for (std::size_t r = 0; r < kVoucherRows; ++r) {
-                if (v.account[r] == 0 || IsZero(v.amount[r])) continue;
-                w.Record("#TRANS",
-                         {{Number(v.account[r])}, {"", true}, {SieAmountText(v.amount[r])}});
+            for (int r = 0; r < kVoucherRows; ++r) {
+                const double amount = v.amount(r);
+                if (v.account(r) == 0 || IsZero(amount)) continue;
+                w.Begin("#TRANS");
+                w.Number(v.account(r));
+                w.EmptyList();
+                w.Amount(amount);
+                w.End();
             }
             w.Line("}");
         });

@@ -1,8 +1,12 @@
 #include "exchange/sie_import.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <span>
 
@@ -36,11 +40,19 @@ constexpr std::string_view kCp437Letters = "\x86\x84\x94\x8F\x8E\x99\x82\x90\x81
 
 SieEncoding DetectEncoding(std::string_view bytes) {
     if (IsMultiByteUtf8(bytes)) return SieEncoding::Utf8;
+    // Counted through a table of every byte value: the file may be megabytes.
+    static const std::array<std::array<std::uint8_t, 2>, 256> kVotes = [] {
+        std::array<std::array<std::uint8_t, 2>, 256> votes{};
+        for (char c : kLatinLetters) votes[static_cast<unsigned char>(c)][0] = 1;
+        for (char c : kCp437Letters) votes[static_cast<unsigned char>(c)][1] = 1;
+        return votes;
+    }();
     std::size_t latin = 0;
     std::size_t cp437 = 0;
     for (char c : bytes) {
-        if (kLatinLetters.find(c) != std::string_view::npos) ++latin;
-        if (kCp437Letters.find(c) != std::string_view::npos) ++cp437;
+        const auto& vote = kVotes[static_cast<unsigned char>(c)];
+        latin += vote[0];
+        cp437 += vote[1];
     }
     return latin > cp437 ? SieEncoding::Windows1252 : SieEncoding::Cp437;
 }
@@ -66,7 +78,8 @@ std::optional<int> YearIndex(std::string_view s) {
     bool negative = !s.empty() && s[0] == '-';
     if (negative) s.remove_prefix(1);
     if (!IsDigits(s) || s.size() > 3) return std::nullopt;
-    int v = std::stoi(std::string(s));
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
     return negative ? -v : v;
 }
 
@@ -74,15 +87,16 @@ std::optional<int> YearIndex(std::string_view s) {
 class Reader {
   public:
     Reader(SieFile& file, SieEncoding e) : f_(file), e_(e) {}
-    std::optional<Failure> Read(const std::vector<SieRecord>& records);
+    // Each record in turn, then Finish once after the last.
+    std::optional<Failure> Record(const SieRecordView& r);
+    std::optional<Failure> Finish();
 
   private:
-    std::optional<Failure> Record(const SieRecord& r);
-    std::optional<Failure> Account(const SieRecord& r, const std::string& text, int& out) const;
-    std::optional<Failure> Amount(const SieRecord& r, const std::string& text,
+    std::optional<Failure> Account(const SieRecordView& r, const std::string& text, int& out) const;
+    std::optional<Failure> Amount(const SieRecordView& r, const std::string& text,
                                   std::int64_t& out) const;
-    std::optional<Failure> Balance(const SieRecord& r);
-    std::string Field(const SieRecord& r, std::size_t i) const {
+    std::optional<Failure> Balance(const SieRecordView& r);
+    std::string Field(const SieRecordView& r, std::size_t i) const {
         return i < r.fields.size() ? Decode(r.fields[i].text, e_) : std::string();
     }
 
@@ -92,17 +106,20 @@ class Reader {
     int other_depth_ = 0;
 };
 
-std::optional<Failure> Reader::Account(const SieRecord& r, const std::string& text,
+std::optional<Failure> Reader::Account(const SieRecordView& r, const std::string& text,
                                        int& out) const {
-    if (!IsDigits(text) || text.size() > 4 || std::stoi(text) < kFirstAccount) {
+    int number = 0;
+    if (IsDigits(text) && text.size() <= 4)
+        std::from_chars(text.data(), text.data() + text.size(), number);
+    if (number < kFirstAccount) {
         return RefuseAt(r.line, "Kontonumret " + Utf8FromCp1252(text) +
                                     " ligger utanför 1000–9999, som Mivra kan hålla.");
     }
-    out = std::stoi(text);
+    out = number;
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::Amount(const SieRecord& r, const std::string& text,
+std::optional<Failure> Reader::Amount(const SieRecordView& r, const std::string& text,
                                       std::int64_t& out) const {
     auto ore = ParseSieAmount(text);
     if (!ore) {
@@ -114,7 +131,7 @@ std::optional<Failure> Reader::Amount(const SieRecord& r, const std::string& tex
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::Balance(const SieRecord& r) {
+std::optional<Failure> Reader::Balance(const SieRecordView& r) {
     if (r.fields.size() < 3) return RefuseAt(r.line, r.label + " saknar fält.");
     auto year = YearIndex(r.fields[0].text);
     if (!year) return RefuseAt(r.line, r.label + " har ett felaktigt årsnummer.");
@@ -132,7 +149,7 @@ std::optional<Failure> Reader::Balance(const SieRecord& r) {
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::Record(const SieRecord& r) {
+std::optional<Failure> Reader::Record(const SieRecordView& r) {
     const std::string& l = r.label;
     if (state_ == State::AfterVer) {
         state_ = l == "{" ? State::InVer : State::Outside;
@@ -154,6 +171,8 @@ std::optional<Failure> Reader::Record(const SieRecord& r) {
             if (r.fields.size() <= amount_at) return RefuseAt(r.line, "#TRANS saknar belopp.");
             SieRow row;
             row.line = r.line;
+            // Most vouchers have a few rows: room for four from the start.
+            if (v.rows.capacity() == 0) v.rows.reserve(4);
             if (auto bad = Account(r, Field(r, 0), row.account)) return bad;
             if (auto bad = Amount(r, Field(r, amount_at), row.ore)) return bad;
             if (row.ore != 0) v.rows.push_back(row);
@@ -223,10 +242,7 @@ std::optional<Failure> Reader::Record(const SieRecord& r) {
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::Read(const std::vector<SieRecord>& records) {
-    for (const SieRecord& r : records) {
-        if (auto bad = Record(r)) return bad;
-    }
+std::optional<Failure> Reader::Finish() {
     if (state_ == State::InVer) {
         return RefuseAt(f_.vouchers.back().line,
                         "Verifikationen avslutas aldrig med }. Filen är ofullständig.");
@@ -234,41 +250,77 @@ std::optional<Failure> Reader::Read(const std::vector<SieRecord>& records) {
     return std::nullopt;
 }
 
-// The damaged-file refusals of the checksum; nothing when it matches or the
-// file has none.
-std::optional<Failure> CheckChecksum(const std::vector<SieRecord>& records, bool& has_checksum) {
-    std::size_t open = records.size();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].label == "#KSUMMA") {
-            open = i;
-            break;
+// The checksum, worked out as the records go by: from the first #KSUMMA to
+// the next one, which holds the sum.
+class ChecksumCheck {
+  public:
+    void Record(const SieRecordView& r) {
+        switch (state_) {
+            case State::Before:
+                if (r.label != "#KSUMMA") return;
+                // One with a value here would be a closing sum with no opening one.
+                state_ = r.fields.empty() ? State::Summing : State::Damaged;
+                return;
+            case State::Summing:
+                break;
+            case State::Matches:
+            case State::Damaged:
+                return;
         }
-    }
-    has_checksum = open < records.size();
-    if (!has_checksum) return std::nullopt;
-    const Failure damaged = Refuse(
-        "Filen är skadad: dess kontrollsumma (#KSUMMA) stämmer inte med innehållet. Be om "
-        "en ny fil från programmet som skrev den.");
-    if (!records[open].fields.empty()) return damaged;  // a closing sum with no opening one
-    std::uint32_t crc = 0;
-    for (std::size_t i = open + 1; i < records.size(); ++i) {
-        const SieRecord& r = records[i];
         if (r.label != "#KSUMMA") {
-            if (r.label != "{" && r.label != "}") crc = SieCrc(crc, SieChecksumBytes(r));
-            continue;
+            if (r.label != "{" && r.label != "}") {
+                AppendSieChecksumBytes(pending_, r);
+                // Summed in large pieces: a CRC continued piece by piece is the CRC of the whole.
+                if (pending_.size() >= (1u << 16)) Flush();
+            }
+            return;
         }
-        const std::string& text = r.fields.empty() ? std::string() : r.fields[0].text;
-        std::string digits = text.starts_with("-") ? text.substr(1) : text;
-        if (!IsDigits(digits) || digits.size() > 10) return damaged;
+        Flush();
+        std::string_view text = r.fields.empty() ? std::string_view() : r.fields[0].text;
+        std::string_view digits = text.starts_with("-") ? text.substr(1) : text;
+        if (!IsDigits(digits) || digits.size() > 10) {
+            state_ = State::Damaged;
+            return;
+        }
         // Some programs write the sum as a signed number.
-        std::int64_t value = std::stoll(digits);
+        std::int64_t value = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (text.starts_with("-")) value = -value;
-        return static_cast<std::uint32_t>(value) == crc ? std::nullopt : std::optional(damaged);
+        state_ = static_cast<std::uint32_t>(value) == crc_ ? State::Matches : State::Damaged;
     }
-    return Refuse(
-        "Filen är skadad: den avslutande kontrollsumman (#KSUMMA) saknas, så filen är "
-        "troligen avkortad.");
-}
+    // Whether the outcome is known whatever follows.
+    bool settled() const { return state_ == State::Matches || state_ == State::Damaged; }
+    bool present() const { return state_ != State::Before; }
+
+    // The damaged-file refusals, once every record has gone by; nothing when
+    // the sum matches or the file has none.
+    std::optional<Failure> Outcome() const {
+        switch (state_) {
+            case State::Before:
+            case State::Matches:
+                return std::nullopt;
+            case State::Damaged:
+                return Refuse(
+                    "Filen är skadad: dess kontrollsumma (#KSUMMA) stämmer inte med innehållet. "
+                    "Be om en ny fil från programmet som skrev den.");
+            case State::Summing:
+                break;
+        }
+        return Refuse(
+            "Filen är skadad: den avslutande kontrollsumman (#KSUMMA) saknas, så filen är "
+            "troligen avkortad.");
+    }
+
+  private:
+    void Flush() {
+        crc_ = SieCrc(crc_, pending_);
+        pending_.clear();
+    }
+
+    enum class State { Before, Summing, Matches, Damaged } state_ = State::Before;
+    std::uint32_t crc_ = 0;
+    std::string pending_;
+};
 
 Failure NotSie() {
     return Refuse(
@@ -317,10 +369,19 @@ class VoucherPlanner {
   private:
     std::optional<Failure> Part(const SieVoucher& v, std::span<const SieRow> rows,
                                 std::int64_t clearing);
+    // What CheckVoucher reads from the account field "NNNN NAME" of an
+    // account; nothing when the account has no name. Worked out once per account.
+    struct FieldOf {
+        int number = 0;
+        std::string name;
+    };
+    const FieldOf* AccountField(int account);
 
     SieImportPlan& plan_;
     const std::map<int, std::string>& names_;
     std::optional<int> split_via_;
+    std::deque<FieldOf> fields_;  // a deque: the rows point at its names
+    std::vector<int> field_at_ = std::vector<int>(kLastAccount + 1, -1);  // into fields_
 };
 
 std::string VoucherName(const SieVoucher& v) { return v.series + " " + v.number; }
@@ -337,22 +398,36 @@ std::vector<SieRow> SpreadSieRows(const std::vector<SieRow>& rows) {
     return out;
 }
 
+const VoucherPlanner::FieldOf* VoucherPlanner::AccountField(int account) {
+    int& at = field_at_[static_cast<std::size_t>(account)];
+    if (at < 0) {
+        auto name = names_.find(account);
+        if (name == names_.end()) return nullptr;
+        const std::string text = std::to_string(account) + " " + name->second;
+        mivra::AccountField field = SplitAccountField(text);
+        // Too short a field has no name to post under: CheckVoucher refuses its form.
+        if (Trim(text).size() <= 5) field.name.clear();
+        at = static_cast<int>(fields_.size());
+        fields_.push_back({field.number, std::move(field.name)});
+    }
+    return &fields_[static_cast<std::size_t>(at)];
+}
+
 std::optional<Failure> VoucherPlanner::Part(const SieVoucher& v, std::span<const SieRow> rows,
                                             std::int64_t clearing) {
-    VoucherInput input;
-    input.date = FormatLedgerDate(v.date);
-    std::string text = v.text.empty() ? std::string(" ") : v.text;
-    input.text = text.substr(0, kVoucherTextWidth);
+    // The voucher is checked on its numbers, as posting checks the fields it
+    // would have been typed into: an amount of whole öre reads back from its
+    // AmountText as the same double.
+    std::array<NumberRow, kVoucherRows> numbers{};
     auto row_field = [&](std::size_t i, int account, std::int64_t ore) -> std::optional<Failure> {
-        auto name = names_.find(account);
-        if (name == names_.end()) {
+        const FieldOf* field = AccountField(account);
+        if (!field) {
             int line = i < rows.size() ? rows[i].line : v.line;
             return RefuseAt(line, "Konto " + std::to_string(account) +
                                       " finns inte i kontoplanen och namnges inte av filens "
                                       "#KONTO.");
         }
-        input.accounts[i] = std::to_string(account) + " " + name->second;
-        input.amounts[i] = FormatSignedAmount(static_cast<double>(ore) / 100);
+        numbers[i] = {field->number, field->name, static_cast<double>(ore) / 100};
         return std::nullopt;
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -361,7 +436,8 @@ std::optional<Failure> VoucherPlanner::Part(const SieVoucher& v, std::span<const
     if (clearing != 0) {
         if (auto bad = row_field(rows.size(), *split_via_, clearing)) return bad;
     }
-    auto checked = CheckVoucher(plan_.accounts, plan_.properties, input);
+    const std::string_view text = v.text.empty() ? std::string_view(" ") : std::string_view(v.text);
+    auto checked = CheckVoucherRows(plan_.accounts, plan_.properties, v.date, text, numbers);
     if (!checked) {
         return RefuseAt(v.line, "Verifikation " + Utf8FromCp1252(VoucherName(v)) +
                                     " kan inte bokföras: " + checked.failure().message.text);
@@ -370,7 +446,7 @@ std::optional<Failure> VoucherPlanner::Part(const SieVoucher& v, std::span<const
         if (checked->account[i] != 0)
             plan_.accounts.at(checked->account[i]).balance += checked->amount[i];
     }
-    plan_.vouchers.push_back(*checked);
+    plan_.vouchers.push_back(std::move(*checked));
     return std::nullopt;
 }
 
@@ -387,9 +463,14 @@ std::optional<Failure> VoucherPlanner::Add(const SieVoucher& v) {
                                     SieDateText(plan_.properties.fiscal_end) + ".");
     }
     if (v.text.size() > kVoucherTextWidth) ++cut_texts;
-    const std::vector<SieRow> spread = SpreadSieRows(v.rows);
+    // Spread only when some row needs it: nearly every voucher is used as it is.
+    const bool any_large = std::any_of(v.rows.begin(), v.rows.end(), [](const SieRow& r) {
+        return std::llabs(r.ore) > kMaxRowOre;
+    });
+    const std::vector<SieRow> spread = any_large ? SpreadSieRows(v.rows) : std::vector<SieRow>();
     if (spread.size() > v.rows.size()) ++spread_vouchers;
-    std::span<const SieRow> rows(spread);
+    std::span<const SieRow> rows =
+        any_large ? std::span<const SieRow>(spread) : std::span<const SieRow>(v.rows);
     if (rows.size() <= kVoucherRows) return Part(v, rows, 0);
 
     const int first = static_cast<int>(plan_.vouchers.size()) + 1;
@@ -433,6 +514,7 @@ std::optional<Failure> PlanVouchers(const SieFile& file, const SieImportOptions&
                       " finns inte i kontoplanen.");
     }
     VoucherPlanner planner(plan, names, options.split_via);
+    plan.vouchers.reserve(plan.vouchers.size() + file.vouchers.size());
     for (const SieVoucher& v : file.vouchers) {
         if (auto bad = planner.Add(v)) return bad;
         if (static_cast<int>(plan.vouchers.size()) > room) {
@@ -547,13 +629,30 @@ const char* SieEncodingName(SieEncoding e) {
 Outcome<SieFile> ParseSie(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     if (bytes.find('\0') != std::string_view::npos) return NotSie();
-    std::vector<SieRecord> records = SplitSieRecords(bytes);
-    if (records.empty() || records.front().label.size() < 2) return NotSie();
+    SieRecordReader records(bytes);
+    const SieRecordView* r = records.Next();
+    if (!r || r->label.size() < 2) return NotSie();
 
     SieFile file;
     file.encoding = DetectEncoding(bytes);
-    if (auto bad = CheckChecksum(records, file.has_checksum)) return *bad;
-    if (auto bad = Reader(file, file.encoding).Read(records)) return *bad;
+    // One pass for both: a damaged checksum is said before anything the
+    // records themselves are refused for, so the records are summed to the
+    // end even after one was refused.
+    ChecksumCheck checksum;
+    Reader reader(file, file.encoding);
+    std::optional<Failure> refused;
+    for (; r; r = records.Next()) {
+        checksum.Record(*r);
+        if (!refused) {
+            refused = reader.Record(*r);
+        } else if (checksum.settled()) {
+            break;
+        }
+    }
+    file.has_checksum = checksum.present();
+    if (auto bad = checksum.Outcome()) return *bad;
+    if (refused) return *refused;
+    if (auto bad = reader.Finish()) return *bad;
     return file;
 }
 
@@ -639,10 +738,18 @@ Outcome<SieImportPlan> PlanSieImport(const SieFile& file, const SieImportOptions
     if (auto bad = PlanVouchers(file, options, names, kMaxVouchers, plan, log)) return *bad;
     LogCutNames(log, cut);
 
-    // The file's own closing balances against what its vouchers give.
+    // The file's own closing balances against what its vouchers give,
+    // summed by account number first.
+    std::vector<std::int64_t> moved(kLastAccount + 1);
+    std::vector<bool> moves(kLastAccount + 1);
     for (const SieVoucher& v : file.vouchers) {
-        for (const SieRow& r : v.rows) ore[r.account] += r.ore;
+        for (const SieRow& r : v.rows) {
+            moved[static_cast<std::size_t>(r.account)] += r.ore;
+            moves[static_cast<std::size_t>(r.account)] = true;
+        }
     }
+    for (int n = kFirstAccount; n <= kLastAccount; ++n)
+        if (moves[static_cast<std::size_t>(n)]) ore[n] += moved[static_cast<std::size_t>(n)];
     if (!file.closing.empty() || !file.result.empty()) {
         // Only the records the file has are compared: a file without #RES
         // states nothing about the result accounts.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -81,46 +82,6 @@ bool NeedsQuotes(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// One field from `pos` on the line: quoted, an object list or a plain word.
-SieField ReadField(std::string_view line, std::size_t& pos);
-
-std::string ReadWord(std::string_view line, std::size_t& pos, bool in_list) {
-    std::string text;
-    if (pos < line.size() && line[pos] == '"') {
-        ++pos;
-        while (pos < line.size() && line[pos] != '"') {
-            // Only \" is an escape; every other backslash stands for itself.
-            if (line[pos] == '\\' && pos + 1 < line.size() && line[pos + 1] == '"') ++pos;
-            text += line[pos++];
-        }
-        if (pos < line.size()) ++pos;  // the closing quote; a missing one ends at the line end
-        return text;
-    }
-    while (pos < line.size() && !IsBlank(line[pos]) && !(in_list && line[pos] == '}'))
-        text += line[pos++];
-    return text;
-}
-
-SieField ReadField(std::string_view line, std::size_t& pos) {
-    SieField field;
-    if (line[pos] != '{') {
-        field.text = ReadWord(line, pos, false);
-        return field;
-    }
-    field.list = true;
-    ++pos;
-    while (true) {
-        while (pos < line.size() && IsBlank(line[pos])) ++pos;
-        if (pos >= line.size()) break;
-        if (line[pos] == '}') {
-            ++pos;
-            break;
-        }
-        field.items.push_back(ReadWord(line, pos, true));
-    }
-    return field;
-}
-
 }  // namespace
 
 std::string Cp437FromCp1252(std::string_view text) { return MapBytes(text, Maps().to437); }
@@ -152,28 +113,72 @@ std::uint32_t SieCrc(std::uint32_t crc, std::string_view bytes) {
 }
 
 void SieWriter::Record(std::string_view label, const std::vector<SieOut>& fields) {
-    out_ += label;
-    if (summing_) crc_ = SieCrc(crc_, label);
+    Begin(label);
     for (const SieOut& f : fields) {
-        out_ += ' ';
         if (f.list) {
-            out_ += "{}";
-            continue;
+            EmptyList();
+        } else {
+            Field(f.text);
         }
-        std::string text = Cp437FromCp1252(f.text);
-        if (summing_) crc_ = SieCrc(crc_, text);
-        if (!NeedsQuotes(text)) {
-            out_ += text;
-            continue;
-        }
-        out_ += '"';
-        for (char c : text) {
-            if (c == '"') out_ += '\\';
-            out_ += c;
-        }
-        out_ += '"';
     }
-    out_ += "\r\n";
+    End();
+}
+
+void SieWriter::Begin(std::string_view label) {
+    out_ += label;
+    Sum(label);
+}
+
+void SieWriter::Field(std::string_view text) {
+    const auto& to437 = Maps().to437;
+    field_.clear();
+    for (char c : text) field_ += to437[static_cast<unsigned char>(c)];
+    Put(field_);
+}
+
+void SieWriter::Number(int value) {
+    std::array<char, 16> digits{};
+    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    (void)ec;  // 16 characters hold any int
+    Put(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+void SieWriter::Amount(double value) {
+    field_.clear();
+    AppendDecimal(field_, value);
+    for (char& c : field_)
+        if (c == ',') c = '.';
+    Put(field_);
+}
+
+void SieWriter::EmptyList() { out_ += " {}"; }
+
+void SieWriter::End() { out_ += "\r\n"; }
+
+void SieWriter::Put(std::string_view cp437) {
+    Sum(cp437);
+    out_ += ' ';
+    if (!NeedsQuotes(cp437)) {
+        out_ += cp437;
+        return;
+    }
+    out_ += '"';
+    for (char c : cp437) {
+        if (c == '"') out_ += '\\';
+        out_ += c;
+    }
+    out_ += '"';
+}
+
+void SieWriter::Sum(std::string_view bytes) {
+    if (!summing_) return;
+    // Summed in large pieces: a CRC continued piece by piece is the CRC of the whole.
+    constexpr std::size_t kPiece = 1 << 16;
+    pending_ += bytes;
+    if (pending_.size() >= kPiece) {
+        crc_ = SieCrc(crc_, pending_);
+        pending_.clear();
+    }
 }
 
 void SieWriter::Line(std::string_view raw) {
@@ -184,16 +189,20 @@ void SieWriter::Line(std::string_view raw) {
 void SieWriter::StartChecksum() {
     Record("#KSUMMA");
     crc_ = 0;
+    pending_.clear();
     summing_ = true;
 }
 
 void SieWriter::EndChecksum() {
+    crc_ = SieCrc(crc_, pending_);
+    pending_.clear();
     summing_ = false;
     Record("#KSUMMA", {{std::to_string(crc_)}});
 }
 
 std::string SieAmountText(double value) {
-    std::string text = FormatDecimal(value);
+    std::string text;
+    AppendDecimal(text, value);
     for (char& c : text)
         if (c == ',') c = '.';
     return text;
@@ -204,44 +213,127 @@ std::string SieDateText(std::int32_t ledger_date) {
     return (digits.starts_with("99") ? "19" : "20") + digits;
 }
 
-std::vector<SieRecord> SplitSieRecords(std::string_view bytes) {
-    std::vector<SieRecord> records;
-    std::size_t start = 0;
-    int line_no = 0;
-    while (start < bytes.size()) {
-        std::size_t nl = bytes.find('\n', start);
-        std::size_t stop = nl == std::string_view::npos ? bytes.size() : nl;
-        std::size_t end = stop > start && bytes[stop - 1] == '\r' ? stop - 1 : stop;
-        ++line_no;
-        std::string_view line = bytes.substr(start, end - start);
+SieRecordReader::SieRecordReader(std::string_view bytes) : bytes_(bytes) {}
+
+std::string_view SieRecordReader::Word(std::string_view line, std::size_t& pos, bool in_list) {
+    if (pos < line.size() && line[pos] == '"') {
+        const std::size_t first = ++pos;
+        bool escaped = false;
+        while (pos < line.size() && line[pos] != '"') {
+            // Only \" is an escape; every other backslash stands for itself.
+            if (line[pos] == '\\' && pos + 1 < line.size() && line[pos + 1] == '"') {
+                escaped = true;
+                ++pos;
+            }
+            ++pos;
+        }
+        std::string_view raw = line.substr(first, pos - first);
+        if (pos < line.size()) ++pos;  // the closing quote; a missing one ends at the line end
+        if (!escaped) return raw;
+        std::string& text = unescaped_.emplace_back();
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '"') ++i;
+            text += raw[i];
+        }
+        return text;
+    }
+    const std::size_t first = pos;
+    while (pos < line.size() && !IsBlank(line[pos]) && !(in_list && line[pos] == '}')) ++pos;
+    return line.substr(first, pos - first);
+}
+
+const SieRecordView* SieRecordReader::Next() {
+    while (start_ < bytes_.size()) {
+        const char* nl = static_cast<const char*>(
+            std::memchr(bytes_.data() + start_, '\n', bytes_.size() - start_));
+        const std::size_t stop = nl ? static_cast<std::size_t>(nl - bytes_.data()) : bytes_.size();
+        const std::size_t end = stop > start_ && bytes_[stop - 1] == '\r' ? stop - 1 : stop;
+        const std::size_t begin = start_;
+        start_ = stop + 1;
+        ++line_no_;
+        std::string_view line = bytes_.substr(begin, end - begin);
         std::size_t pos = 0;
         while (pos < line.size() && IsBlank(line[pos])) ++pos;
-        if (pos < line.size()) {
-            SieRecord r;
-            r.line = line_no;
-            r.begin = start;
-            r.end = end;
-            if (line[pos] == '{' || line[pos] == '}') {
-                r.label = std::string(1, line[pos]);
-            } else if (line[pos] == '#') {
-                std::size_t label_end = pos;
-                while (label_end < line.size() && !IsBlank(line[label_end])) ++label_end;
-                for (std::size_t i = pos; i < label_end; ++i) {
-                    char c = line[i];
-                    r.label += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (pos >= line.size()) continue;
+
+        SieRecordView& r = record_;
+        r.label.clear();
+        r.line = line_no_;
+        r.begin = begin;
+        r.end = end;
+        fields_.clear();
+        items_.clear();
+        item_ranges_.clear();
+        unescaped_.clear();
+        if (line[pos] == '{' || line[pos] == '}') {
+            r.label += line[pos];
+        } else if (line[pos] == '#') {
+            std::size_t label_end = pos;
+            while (label_end < line.size() && !IsBlank(line[label_end])) ++label_end;
+            for (std::size_t i = pos; i < label_end; ++i) {
+                char c = line[i];
+                r.label += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            }
+            pos = label_end;
+            while (true) {
+                while (pos < line.size() && IsBlank(line[pos])) ++pos;
+                if (pos >= line.size()) break;
+                SieFieldView& field = fields_.emplace_back();
+                if (line[pos] != '{') {
+                    field.text = Word(line, pos, false);
+                    continue;
                 }
-                pos = label_end;
+                field.list = true;
+                const std::size_t first_item = items_.size();
+                ++pos;
                 while (true) {
                     while (pos < line.size() && IsBlank(line[pos])) ++pos;
                     if (pos >= line.size()) break;
-                    r.fields.push_back(ReadField(line, pos));
+                    if (line[pos] == '}') {
+                        ++pos;
+                        break;
+                    }
+                    items_.push_back(Word(line, pos, true));
                 }
+                item_ranges_.push_back({fields_.size() - 1, first_item, items_.size()});
             }
-            records.push_back(std::move(r));
         }
-        start = stop + 1;
+        // The items are pointed at only now that none of them moves any more.
+        for (const ItemRange& range : item_ranges_) {
+            fields_[range.field].items = std::span<const std::string_view>(
+                items_.data() + range.first, range.last - range.first);
+        }
+        r.fields = fields_;
+        return &r;
+    }
+    return nullptr;
+}
+
+std::vector<SieRecord> SplitSieRecords(std::string_view bytes) {
+    std::vector<SieRecord> records;
+    SieRecordReader reader(bytes);
+    while (const SieRecordView* view = reader.Next()) {
+        SieRecord& r = records.emplace_back();
+        r.label = view->label;
+        r.line = view->line;
+        r.begin = view->begin;
+        r.end = view->end;
+        for (const SieFieldView& f : view->fields) {
+            SieField& field = r.fields.emplace_back();
+            field.text = f.text;
+            field.list = f.list;
+            field.items.assign(f.items.begin(), f.items.end());
+        }
     }
     return records;
+}
+
+void AppendSieChecksumBytes(std::string& out, const SieRecordView& record) {
+    out += record.label;
+    for (const SieFieldView& f : record.fields) {
+        out += f.text;
+        for (std::string_view item : f.items) out += item;
+    }
 }
 
 std::string SieChecksumBytes(const SieRecord& record) {

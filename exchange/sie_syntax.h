@@ -6,7 +6,9 @@
 // sie_import do.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +47,28 @@ struct SieOut {
 class SieWriter {
   public:
     void Record(std::string_view label, const std::vector<SieOut>& fields = {});
+    // The same record written a field at a time, for the records written by
+    // the thousand: nothing is allocated per field.
+    void Begin(std::string_view label);
+    void Field(std::string_view text);  // Windows-1252
+    void Number(int value);
+    void Amount(double value);  // as SieAmountText writes it
+    void EmptyList();
+    void End();
     void Line(std::string_view raw);  // "{" or "}": braces are not part of the checksum
     void StartChecksum();             // writes the opening #KSUMMA
     void EndChecksum();               // writes the closing #KSUMMA with the value
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     std::string& bytes() { return out_; }
 
   private:
+    // A field already in CP437, quoted as it needs.
+    void Put(std::string_view cp437);
+    void Sum(std::string_view bytes);
+
     std::string out_;
+    std::string field_;    // the field being written, reused
+    std::string pending_;  // checksummed bytes not yet added to crc_
     std::uint32_t crc_ = 0;
     bool summing_ = false;
 };
@@ -81,6 +98,46 @@ struct SieRecord {
     std::size_t end = 0;
 };
 
+// A record as the reader hands it over: views into the file's bytes (a
+// quoted text with \" in it into the reader's own copy), valid until the
+// next record is read. Reading a file this way allocates nothing per record.
+struct SieFieldView {
+    std::string_view text;
+    bool list = false;
+    std::span<const std::string_view> items;
+};
+
+struct SieRecordView {
+    std::string label;  // as SieRecord's; short enough to need no allocation
+    std::span<const SieFieldView> fields;
+    int line = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The records of the bytes one at a time, split as SplitSieRecords splits them.
+class SieRecordReader {
+  public:
+    explicit SieRecordReader(std::string_view bytes);
+    // The next record; nothing after the last.
+    const SieRecordView* Next();
+
+  private:
+    std::string_view Word(std::string_view line, std::size_t& pos, bool in_list);
+
+    struct ItemRange {
+        std::size_t field, first, last;
+    };
+    std::string_view bytes_;
+    std::size_t start_ = 0;
+    int line_no_ = 0;
+    SieRecordView record_;
+    std::vector<SieFieldView> fields_;
+    std::vector<std::string_view> items_;
+    std::vector<ItemRange> item_ranges_;
+    std::deque<std::string> unescaped_;  // a deque: its strings stay where they are
+};
+
 // Splits the bytes into records. Lines may end in CR LF or LF; blanks and TABs
 // separate fields; a line that holds only blanks is skipped. A line that is
 // not a record (no '#' first) is kept with an empty label so the reader can
@@ -90,6 +147,7 @@ std::vector<SieRecord> SplitSieRecords(std::string_view bytes);
 // What a record contributes to the checksum: its label and its fields' text
 // (list items included), with nothing between them.
 std::string SieChecksumBytes(const SieRecord& record);
+void AppendSieChecksumBytes(std::string& out, const SieRecordView& record);
 
 // An amount field in öre: an optional sign, digits, and at most two decimals
 // after a '.'. Nothing for anything else, more decimals included.

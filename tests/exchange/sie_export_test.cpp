@@ -3,6 +3,7 @@
 
 #include "exchange/sie_export.h"
 #include "exchange/sie_import.h"
+#include "exchange/sie_syntax.h"
 #include "ledger/open_ledger.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
@@ -90,6 +91,31 @@ TEST_F(SieExportTest, WritesTheYearAsType4E) {
     auto read = ParseSie(bytes);
     ASSERT_TRUE(read.ok()) << read.failure().message.text;
     EXPECT_TRUE(read->has_checksum);
+}
+
+// Writer and reader sum the checksum in large pieces; over a file far
+// longer than one piece it is still the sum of every record in turn.
+TEST_F(SieExportTest, TheChecksumOfALongFileIsTheSumOfItsRecords) {
+    for (int i = 0; i < 2000; ++i)
+        raw.AddVoucher(
+            {990801, "RAD " + std::to_string(i), {{1910, i + 0.25}, {3000, -i - 0.25}}, {}});
+    const std::string bytes = Export("");
+    ASSERT_GT(bytes.size(), 150000u);  // more than two pieces
+    std::uint32_t crc = 0;
+    bool summing = false;
+    std::string closing;
+    for (const SieRecord& r : SplitSieRecords(bytes)) {
+        if (r.label == "#KSUMMA") {
+            if (summing) closing = r.fields.at(0).text;
+            summing = !summing;
+        } else if (summing && r.label != "{" && r.label != "}") {
+            crc = SieCrc(crc, SieChecksumBytes(r));
+        }
+    }
+    EXPECT_EQ(closing, std::to_string(crc));
+    auto read = ParseSie(bytes);
+    ASSERT_TRUE(read.ok()) << read.failure().message.text;
+    EXPECT_EQ(read->vouchers.size(), 2002u);
 }
 
 TEST_F(SieExportTest, NoOrgNrRecordWithoutOne) {

@@ -157,6 +157,23 @@ TEST(SieRead, RefusesWithTheLine) {
         EXPECT_NE(f.failure().message.text.find(c.message), std::string::npos)
             << f.failure().message.text;
     }
+    // A damaged file is said to be damaged before any record in it is refused,
+    // even one that comes first.
+    for (std::string record : {"#KONTO 999 Fel", "#TRANS 1910 {} 1"}) {
+        std::string both = WithChecksum(Lines({record, "#KONTO 1910 Kassa"}));
+        both.replace(both.find("Kassa"), 5, "Kasse");
+        auto f = ParseSie(both);
+        ASSERT_FALSE(f.ok());
+        EXPECT_NE(f.failure().message.text.find("kontrollsumma (#KSUMMA) stämmer inte"),
+                  std::string::npos)
+            << f.failure().message.text;
+        std::string cut = WithChecksum(Lines({record}));
+        cut.resize(cut.rfind("#KSUMMA"));
+        f = ParseSie(cut);
+        ASSERT_FALSE(f.ok());
+        EXPECT_NE(f.failure().message.text.find("avslutande kontrollsumma"), std::string::npos)
+            << f.failure().message.text;
+    }
 }
 
 Outcome<SieImportPlan> PlanNew(const std::string& bytes, SieImportOptions options = {}) {
