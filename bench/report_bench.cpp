@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "entry/voucher_search.h"
 #include "exchange/sie_export.h"
@@ -25,6 +26,7 @@
 #include "reports/sru_report.h"
 #include "reports/tax_return_report.h"
 #include "reports/vat_report.h"
+#include "reports/vat_return.h"
 
 namespace mivra {
 namespace {
@@ -142,6 +144,35 @@ void BM_OpenLedgerWithRebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenLedgerWithRebuild)->Unit(benchmark::kMillisecond);
+
+// What every command that reads the whole ledger pays first: opening it
+// read-only, the one pass that checks every voucher and rebuilds the balances.
+void BM_OpenReadOnly(benchmark::State& state) {
+    const std::string& path = BenchLedger::Get().path();
+    for (auto _ : state) {
+        auto opened = OpenLedger(DiskFiles(), path, {.read_only = true});
+        if (!opened || !opened->damage.empty()) state.SkipWithError("open failed or damaged");
+        benchmark::DoNotOptimize(opened);
+    }
+}
+BENCHMARK(BM_OpenReadOnly)->Unit(benchmark::kMillisecond);
+
+// mivra-cli moms --period år after the opening: the year's movement by
+// account from every voucher, and the return's report.
+void BM_VatReturnYear(benchmark::State& state) {
+    Ledger ledger = OpenForReports(state);
+    const VatPeriod year{ledger.properties.fiscal_start, ledger.properties.fiscal_end};
+    for (auto _ : state) {
+        auto vat = ComputeVatReturn(ledger, VatCodes{}, year);
+        if (!vat) {
+            state.SkipWithError("the return is refused");
+            break;
+        }
+        std::string report = VatReturnReport(ledger, *vat, "556677-8899");
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_VatReturnYear)->Unit(benchmark::kMillisecond);
 
 void BM_VoucherList(benchmark::State& state) {
     Ledger ledger = OpenForReports(state);
@@ -311,4 +342,18 @@ BENCHMARK(BM_SieImport)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace mivra
 
-BENCHMARK_MAIN();
+// `mivra_bench --write-ledger=PATH` only writes the benchmark's ledger to
+// PATH, so whole commands can be timed on the same ledger.
+int main(int argc, char** argv) {
+    constexpr std::string_view kWrite = "--write-ledger=";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with(kWrite))
+            return mivra::GenerateLedger(std::string(arg.substr(kWrite.size()))) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
