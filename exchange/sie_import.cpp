@@ -150,7 +150,8 @@ std::optional<Failure> Reader::Balance(const SieRecordView& r) {
 }
 
 std::optional<Failure> Reader::Record(const SieRecordView& r) {
-    const std::string& l = r.label;
+    // A view: the comparisons with each label below then cost no strlen.
+    const std::string_view l = r.label;
     if (state_ == State::AfterVer) {
         state_ = l == "{" ? State::InVer : State::Outside;
         if (state_ == State::InVer) return std::nullopt;
@@ -255,9 +256,10 @@ std::optional<Failure> Reader::Finish() {
 class ChecksumCheck {
   public:
     void Record(const SieRecordView& r) {
+        const std::string_view label = r.label;
         switch (state_) {
             case State::Before:
-                if (r.label != "#KSUMMA") return;
+                if (label != "#KSUMMA") return;
                 // One with a value here would be a closing sum with no opening one.
                 state_ = r.fields.empty() ? State::Summing : State::Damaged;
                 return;
@@ -267,8 +269,8 @@ class ChecksumCheck {
             case State::Damaged:
                 return;
         }
-        if (r.label != "#KSUMMA") {
-            if (r.label != "{" && r.label != "}") {
+        if (label != "#KSUMMA") {
+            if (label != "{" && label != "}") {
                 AppendSieChecksumBytes(pending_, r);
                 // Summed in large pieces: a CRC continued piece by piece is the CRC of the whole.
                 if (pending_.size() >= (1u << 16)) Flush();

@@ -384,9 +384,9 @@ std::optional<std::int32_t> ParseSieDate(std::string_view text) {
     // Within 1999-2098 the two-digit year decides leap years exactly as the
     // ledger's own date check does.
     std::string_view six = text.substr(2);
-    if (!CheckDate(six)) return std::nullopt;
     std::int32_t date = 0;
     std::from_chars(six.data(), six.data() + six.size(), date);
+    if (!LedgerDateExists(date)) return std::nullopt;
     return date;
 }
 
