@@ -157,13 +157,20 @@ void BM_OpenReadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenReadOnly)->Unit(benchmark::kMillisecond);
 
-// mivra-cli moms --period år after the opening: the year's movement by
-// account from every voucher, and the return's report.
+// mivra-cli moms --period år after the opening: the settlements looked for
+// (no settings remember them), the year's movement by account from every
+// voucher, and the return's report.
 void BM_VatReturnYear(benchmark::State& state) {
     Ledger ledger = OpenForReports(state);
     const VatPeriod year{ledger.properties.fiscal_start, ledger.properties.fiscal_end};
     for (auto _ : state) {
-        auto vat = ComputeVatReturn(ledger, VatCodes{}, year);
+        LedgerSettings settings;
+        auto settlements = VatSettlements(ledger, settings);
+        if (!settlements) {
+            state.SkipWithError("the vouchers do not read");
+            break;
+        }
+        auto vat = ComputeVatReturn(ledger, VatCodes{}, year, *settlements);
         if (!vat) {
             state.SkipWithError("the return is refused");
             break;
