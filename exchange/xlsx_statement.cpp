@@ -70,7 +70,7 @@ int ColumnIndex(std::string_view reference) {
 
 // Excel's day number (1900 system) as YYYY-MM-DD.
 std::string DateFromSerial(double serial) {
-    if (!(serial >= 1 && serial < 2958466)) return "";  // 1900-01-01 to 9999-12-31
+    if (!(serial >= 1 && serial < 2958466)) return "";    // 1900-01-01 to 9999-12-31
     long days = std::lround(std::floor(serial)) - 25569;  // to days since 1970-01-01
     // Howard Hinnant's civil_from_days.
     days += 719468;
