@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <span>
 
 #include "dialogs/properties_rules.h"
@@ -556,17 +557,30 @@ void LogHead(Log& log, const SieFile& file) {
     log.Line(std::string("Kontrollsumma: ") + (file.has_checksum ? "st\xE4mmer" : "saknas"));
 }
 
-// The names the file's #KONTO give, upper case and cut; the cut ones logged.
+// The names the file's #KONTO give, upper case and shortened word by word;
+// the shortened ones logged, and then those that still share a name with
+// another account, which the user will want to rename.
 std::map<int, std::string> FileAccountNames(const SieFile& file, std::vector<std::string>& cut) {
     std::map<int, std::string> names;
+    std::map<std::string, std::vector<int>> holders;
+    std::set<std::string> shortened;
     for (const auto& [number, account] : file.accounts) {
         std::string name = AccountName(account.name);
         if (name.size() > kAccountNameWidth) {
-            cut.push_back("  " + std::to_string(number) + " " + name + " -> " +
-                          name.substr(0, kAccountNameWidth));
-            name.resize(kAccountNameWidth);
+            std::string fitted = ShortenWords(name, kAccountNameWidth);
+            cut.push_back("  " + std::to_string(number) + " " + name + " -> " + fitted);
+            shortened.insert(fitted);
+            name = fitted;
         }
         names[number] = name;
+        holders[name].push_back(number);
+    }
+    for (const std::string& name : shortened) {
+        const std::vector<int>& numbers = holders[name];
+        if (numbers.size() < 2) continue;
+        std::string line = "  Samma namn " + name + ":";
+        for (int number : numbers) line += " " + std::to_string(number);
+        cut.push_back(line);
     }
     return names;
 }

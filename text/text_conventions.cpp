@@ -1,10 +1,13 @@
 #include "text/text_conventions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "text/cp1252.h"
 
@@ -92,6 +95,45 @@ std::string MagnitudeText(const RoundedMagnitude& rounded) {
 
 double PieceNumber(std::string_view text, std::size_t pos) {
     return LeadingNumber(text.substr(pos, kDatePieceLength));
+}
+
+// Words that only join the others ("ACK NEDSKR PÅ BYGGNADER"): in a shortened
+// name they give way before the words that say what the account is.
+bool IsJoiningWord(std::string_view word) {
+    static constexpr std::string_view kJoining[] = {
+        "P\xC5", "OCH", "F\xD6R", "AV",  "I",   "TILL",  "MED",  "SAMT",    "VID",
+        "OM",    "UR",  "MOT",    "HOS", "ETT", "ELLER", "M.M.", "FR\xC5N", "SOM"};
+    const std::string upper = UpperCp1252(word);
+    for (std::string_view joining : kJoining)
+        if (upper == joining) return true;
+    return false;
+}
+
+// Letters per word within `budget`: words marked `fixed` keep the length
+// given; the others share the rest evenly (a word shorter than its share
+// keeps its whole length), the earlier ones taking what is left over. The
+// result is the even share, so a caller can see how hard the words were cut.
+std::size_t ShareLetters(const std::vector<std::size_t>& lengths, const std::vector<bool>& fixed,
+                         std::size_t budget, std::vector<std::size_t>& share) {
+    auto total = [&](std::size_t cap) {
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            sum += fixed[i] ? lengths[i] : std::min(lengths[i], cap);
+        return sum;
+    };
+    std::size_t longest = *std::max_element(lengths.begin(), lengths.end());
+    std::size_t cap = 0;
+    while (cap < longest && total(cap + 1) <= budget) ++cap;
+    std::size_t left = budget >= total(cap) ? budget - total(cap) : 0;
+    share.assign(lengths.size(), 0);
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        share[i] = fixed[i] ? lengths[i] : std::min(lengths[i], cap);
+        if (!fixed[i] && left > 0 && share[i] < lengths[i]) {
+            ++share[i];
+            --left;
+        }
+    }
+    return cap;
 }
 
 }  // namespace
@@ -261,6 +303,76 @@ std::string AccountFieldText(int number, std::string_view stored_name) {
     text += ' ';
     text += TrimRight(stored_name);
     return text;
+}
+
+std::string ShortenWords(std::string_view name, std::size_t width) {
+    auto join = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+        return text;
+    };
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < name.size();) {
+        std::size_t end = name.find(' ', at);
+        if (end == std::string_view::npos) end = name.size();
+        if (end > at) words.emplace_back(name.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string whole = join(words);
+    if (whole.size() <= width || width == 0) return whole.substr(0, width);
+
+    // Brackets and the commas between words cost a character and say nothing
+    // once words are cut; "25 %" becomes "25%".
+    std::vector<std::string> bare;
+    for (const auto& word : words) {
+        std::string kept;
+        for (char c : word)
+            if (c != '(' && c != ')') kept += c;
+        while (!kept.empty() && kept.back() == ',') kept.pop_back();
+        if (kept == "%" && !bare.empty())
+            bare.back() += kept;
+        else if (!kept.empty())
+            bare.push_back(kept);
+    }
+    if (join(bare).size() <= width) return join(bare);
+
+    // A number is never cut ("MOMS 25%" and "MOMS 12%" are different accounts).
+    auto is_number = [](const std::string& word) {
+        return word.front() >= '0' && word.front() <= '9';
+    };
+    // Tries the words with the joining ones at `joining_letters` (0: left out);
+    // nothing when some other word would keep fewer than `least` letters.
+    auto attempt = [&](std::size_t joining_letters,
+                       std::size_t least) -> std::optional<std::string> {
+        std::vector<std::string> kept;
+        std::vector<std::size_t> lengths;
+        std::vector<bool> fixed;
+        for (const auto& word : bare) {
+            const bool joining = IsJoiningWord(word);
+            if (joining && joining_letters == 0) continue;
+            kept.push_back(word);
+            lengths.push_back(joining ? std::min(word.size(), joining_letters) : word.size());
+            fixed.push_back(joining || is_number(word));
+        }
+        if (kept.empty() || kept.size() * 2 - 1 > width) return std::nullopt;
+        if (std::find(fixed.begin(), fixed.end(), false) == fixed.end()) return std::nullopt;
+        std::vector<std::size_t> share;
+        if (ShareLetters(lengths, fixed, width - (kept.size() - 1), share) < least)
+            return std::nullopt;
+        for (std::size_t i = 0; i < kept.size(); ++i) kept[i].resize(share[i]);
+        return join(kept);
+    };
+    // The joining words stay whole while every other word keeps four letters;
+    // then they keep their first letter, or go, while the others keep three;
+    // then they go for whatever the others can keep.
+    if (auto text = attempt(width, 4)) return *text;
+    if (auto text = attempt(1, 3)) return *text;
+    if (auto text = attempt(0, 3)) return *text;
+    if (auto text = attempt(0, 1)) return *text;
+    if (auto text = attempt(1, 1)) return *text;
+    std::string initials;
+    for (const auto& word : bare) initials += word.front();
+    return initials.substr(0, width);
 }
 
 }  // namespace mivra

@@ -87,4 +87,13 @@ AccountField SplitAccountField(std::string_view text);
 // The opposite direction: 1920 and "BANK         " give "1920 BANK".
 std::string AccountFieldText(int number, std::string_view stored_name);
 
+// A name (Windows-1252) fitted into `width` characters word by word instead of
+// cut at the end, so that names differing only in their last words stay
+// apart: "ACKUMULERADE NEDSKRIVNINGAR PÅ BYGGNADER" gives "ACK NED P BYG".
+// Every word keeps its first letters and numbers stay whole; small joining
+// words (PÅ, OCH, FÖR ...) give way first, down to their first letter or out
+// when the other words would otherwise keep too little. A name that fits is
+// returned with its blanks tidied.
+std::string ShortenWords(std::string_view name, std::size_t width);
+
 }  // namespace mivra

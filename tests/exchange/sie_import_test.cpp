@@ -183,18 +183,23 @@ Outcome<SieImportPlan> PlanNew(const std::string& bytes, SieImportOptions option
 }
 
 TEST(SieImportPlan, NewLedgerFromTheFile) {
-    auto plan =
-        PlanNew(File({"#KPTYP EUBAS97", "#KONTO 3010 \"F\x94rs\x84ljning varor 25 procent\"",
-                      "#IB 0 1910 1000.00", "#IB 0 2010 -1000", "#IB 0 3000 5", "#UB -1 1910 77",
-                      "#UB 0 1910 1100", "#RES 0 3000 -90",
-                      Voucher("#VER A 1 20250105 \"En mycket l\x86ng verifikationstext\"",
-                              {"#TRANS 1910 {} 100", "#TRANS 3000 {} -100"})}));
+    auto plan = PlanNew(File(
+        {"#KPTYP EUBAS97", "#KONTO 3010 \"F\x94rs\x84ljning varor 25 procent\"",
+         "#KONTO 1118 \"Ackumulerade nedskrivningar p\x86 byggnader\"",
+         "#KONTO 1218 \"Ackumulerade nedskrivningar p\x86 maskiner\"",
+         "#KONTO 1219 \"Ackumulerade nedskrivningar p\x86 maskinparken\"", "#IB 0 1910 1000.00",
+         "#IB 0 2010 -1000", "#IB 0 3000 5", "#UB -1 1910 77", "#UB 0 1910 1100", "#RES 0 3000 -90",
+         Voucher("#VER A 1 20250105 \"En mycket l\x86ng verifikationstext\"",
+                 {"#TRANS 1910 {} 100", "#TRANS 3000 {} -100"})}));
     ASSERT_TRUE(plan.ok()) << plan.failure().message.text;
     EXPECT_EQ(plan->properties.business_name, "TESTBOLAGET AB" + std::string(26, ' '));
     EXPECT_EQ(plan->properties.fiscal_start, 250101);
     EXPECT_EQ(plan->properties.fiscal_end, 251231);
     EXPECT_EQ(plan->chart_flag, 1.0);
-    EXPECT_EQ(plan->accounts.at(3010).name, "F\xD6RS\xC4LJNING V");
+    // Shortened word by word, so names that differ at the end stay apart.
+    EXPECT_EQ(plan->accounts.at(3010).name, "F\xD6R VAR 25 PR");
+    EXPECT_EQ(plan->accounts.at(1118).name, "ACK NED P BYG");
+    EXPECT_EQ(plan->accounts.at(1218).name, "ACK NED P MAS");
     EXPECT_EQ(plan->accounts.at(1910).opening_balance, 1000);
     EXPECT_EQ(plan->accounts.at(1910).balance, 1100);
     EXPECT_EQ(plan->accounts.at(3000).opening_balance, 0);  // only 1000-2999 open the year
@@ -210,9 +215,12 @@ TEST(SieImportPlan, NewLedgerFromTheFile) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Verifikationstexter avkortade till 23 tecken: 1\r\n"), std::string::npos);
-    EXPECT_NE(log.find("  3010 F\xD6RS\xC4LJNING VAROR 25 PROCENT -> F\xD6RS\xC4LJNING V\r\n"),
+    EXPECT_NE(log.find("  3010 F\xD6RS\xC4LJNING VAROR 25 PROCENT -> F\xD6R VAR 25 PR\r\n"),
               std::string::npos)
         << log;
+    // Where shortening still gives two accounts one name, the log says so.
+    EXPECT_NE(log.find("  Samma namn ACK NED P MAS: 1218 1219\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Samma namn ACK NED P BYG"), std::string::npos) << log;
     // #UB 0 1910 agrees; #RES 0 3000 does not, and 2010 has no closing balance in the file.
     EXPECT_EQ(log.find("  1910  filen"), std::string::npos) << log;
     EXPECT_NE(log.find("  2010  filen: 0.00  ber\xE4knat: -1000.00\r\n"), std::string::npos) << log;

@@ -214,5 +214,47 @@ TEST(AccountFieldText, JoinsNumberAndStoredNameWithoutTrailingBlanks) {
     EXPECT_EQ(back.name, "F\xD6RS\xC4LJNING");
 }
 
+TEST(ShortenWords, KeepsTheFirstLettersOfEveryWord) {
+    struct Case {
+        const char* name;
+        const char* shortened;
+    };
+    const Case cases[] = {
+        // Names that differ only at the end stay apart.
+        {"ACKUMULERADE NEDSKRIVNINGAR P\xC5 BYGGNADER", "ACK NED P BYG"},
+        {"ACKUMULERADE NEDSKRIVNINGAR P\xC5 MASKINER", "ACK NED P MAS"},
+        {"ACKUMULERADE AVSKRIVNINGAR P\xC5 BYGGNADER", "ACK AVS P BYG"},
+        // A joining word stays whole while the others keep four letters.
+        {"R\xC4NTA P\xC5 SKATTEKONTOT", "R\xC4NTA P\xC5 SKAT"},
+        // Numbers are never cut; "25 %" closes up, a decimal comma stays.
+        {"UTG\xC5"
+         "ENDE MOMS, 25 %",
+         "UTG\xC5 MOMS 25%"},
+        {"UTG\xC5"
+         "ENDE MOMS, 12 %",
+         "UTG\xC5 MOMS 12%"},
+        {"ARBETSGIVARAVGIFTER 31,42 %", "ARBETS 31,42%"},
+        // Brackets and the commas between words go first.
+        {"DATORER (F\xD6R PRODUKTION)", "DATO F\xD6R PROD"},
+        {"INVENTARIER, VERKTYG", "INVENT VERKTY"},
+        // One word is cut at the end; a name that fits only loses extra blanks.
+        {"UTVECKLINGSUTGIFTER", "UTVECKLINGSUT"},
+        {"  KASSA   BANK ", "KASSA BANK"},
+        {"INT\xC4KTER", "INT\xC4KTER"},
+        {"", ""},
+        // More words than fit: the joining words go, then initials remain.
+        {"P\xC5G\xC5"
+         "ENDE NYANL\xC4GGNINGAR OCH F\xD6RSKOTT F\xD6R BYGGNADER OCH MARK",
+         "P\xC5 NY F\xD6 BY M"},
+        {"A B C D E F G H I J K L M N O", "ABCDEFGHIJKLM"},
+    };
+    for (const Case& c : cases) {
+        const std::string shortened = ShortenWords(c.name, 13);
+        EXPECT_EQ(shortened, c.shortened) << c.name;
+        EXPECT_LE(shortened.size(), 13u) << c.name;
+    }
+    EXPECT_EQ(ShortenWords("KUNDFORDRINGAR", 4), "KUND");
+}
+
 }  // namespace
 }  // namespace mivra
