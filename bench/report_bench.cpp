@@ -41,6 +41,10 @@ class SilentUi final : public UserInterface {
     std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
         return std::nullopt;
     }
+    std::optional<std::size_t> ChooseButton(const MessageBox&,
+                                            const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
 };
 
 // Sixty accounts spread over the chart: assets, liabilities, income, costs.

@@ -78,6 +78,14 @@ int NewFrom(CliIo& io, const std::string& path, const std::string& absolute,
     return 0;
 }
 
+// The word of --kontoplan; Unknown for any other.
+CompanyForm ChartForm(const std::string& word) {
+    if (word == "ab") return CompanyForm::Aktiebolag;
+    if (word == "ef") return CompanyForm::EnskildFirma;
+    if (word == "förening") return CompanyForm::Forening;
+    return CompanyForm::Unknown;
+}
+
 }  // namespace
 
 Answer TerminalUi::ShowMessage(const MessageBox& box) {
@@ -99,6 +107,7 @@ int RunNew(const CliArgs& args, CliIo& io) {
     bool force = false;
     int year = 0;
     bool starter_chart = false;
+    CompanyForm form = CompanyForm::Unknown;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--starter-chart") {
             starter_chart = true;
@@ -106,6 +115,12 @@ int RunNew(const CliArgs& args, CliIo& io) {
             from = args[++i];
         } else if (args[i] == "--force") {
             force = true;
+        } else if (args[i] == "--kontoplan" && i + 1 < args.size()) {
+            form = ChartForm(args[++i]);
+            if (form == CompanyForm::Unknown) {
+                io.err << "Okänd kontoplan: " << args[i] << " (ange ab, ef eller förening).\n";
+                return 2;
+            }
         } else if (args[i] == "--year" && i + 1 < args.size()) {
             if (!ParseYear(args[++i], year)) {
                 io.err << "Felaktigt år: " << args[i]
@@ -119,11 +134,14 @@ int RunNew(const CliArgs& args, CliIo& io) {
             return 2;
         }
     }
-    if (path.empty() || (!from.empty() && (year != 0 || starter_chart)) ||
+    if (path.empty() ||
+        (!from.empty() && (year != 0 || starter_chart || form != CompanyForm::Unknown)) ||
         (force && from.empty())) {
-        io.err << "Användning: mivra-cli new BOK [--year ÅÅÅÅ] [--starter-chart]\n"
-                  "            mivra-cli new BOK --från FÖRRA.bok [--force]\n";
-        return 2;
+        io.err << "Användning: mivra-cli ny BOK [--year ÅÅÅÅ] [--kontoplan ab|ef|förening]
+                  "
+                  "            mivra-cli ny BOK --från FÖRRA.bok [--force]
+                  ";
+            return 2;
     }
     if (FileExists(path)) {
         io.err << "Filen " << path << " finns redan. Mivra skriver inte över den.\n";
@@ -140,7 +158,8 @@ int RunNew(const CliArgs& args, CliIo& io) {
 
     CreateContext ctx{io.files, ui, ExecutableFolder(), "", today};
     auto created =
-        CreateLedger(ctx, absolute, {.interactive = false, .starter_chart = starter_chart});
+        CreateLedger(ctx, absolute,
+                     {.interactive = false, .starter_chart = starter_chart, .company_chart = form});
     if (!created) {
         io.err << created.failure().message.text << "\n";
         return 1;

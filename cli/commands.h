@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entry/posting.h"
@@ -62,6 +64,21 @@ int RunMoms(const CliArgs& args, CliIo& io);
 int RunBank(const CliArgs& args, CliIo& io);
 int RunSru(const CliArgs& args, CliIo& io);
 
+// A command of mivra-cli: its Swedish name, the other names it answers to,
+// the arguments and the description --hjälp shows (lines without indent).
+struct CliCommand {
+    const char* name;
+    std::vector<std::string_view> aliases;
+    const char* arguments;
+    const char* help;
+    int (*run)(const CliArgs& args, CliIo& io);
+};
+
+// Every command, in the order --hjälp lists them.
+std::span<const CliCommand> CliCommands();
+// The command a word names (its name or an alias), or nothing.
+const CliCommand* FindCliCommand(std::string_view word);
+
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);
 
@@ -72,6 +89,11 @@ class TerminalUi final : public UserInterface {
     explicit TerminalUi(std::ostream& err) : err_(err) {}
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> ChooseButton(const MessageBox& box,
+                                            const std::vector<std::string>&) override {
+        err_ << box.text << "\n";
         return std::nullopt;
     }
 

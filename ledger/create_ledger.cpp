@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ledger/starter_charts.h"
 #include "platform/atomic_file.h"
 #include "text/cp1252.h"
 
@@ -19,6 +20,13 @@ template <std::size_t N>
 void Put(std::vector<std::byte>& image, std::int64_t offset,
          const std::array<std::byte, N>& bytes) {
     std::memcpy(image.data() + offset, bytes.data(), N);
+}
+
+// The documents folder as the desktop names it (its name differs with the
+// language and the desktop), for the messages that send the user there.
+std::string DocumentsFolderText(const std::string& documents_folder) {
+    if (documents_folder.empty()) return "Din dokumentmapp";
+    return "mappen " + documents_folder;
 }
 
 }  // namespace
@@ -83,24 +91,28 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
     if (!f.empty() && p.size() >= f.size() && p.compare(0, f.size(), f) == 0) {
         return FatalFailure("Varningsmeddelande",
                             "Bokföringsboken bör inte sparas i samma mapp som programmet. Spara "
-                            "helst bokföringsboken i mappen Mina dokument. Av säkerhetsskäl "
-                            "avslutas nu programmet.");
+                            "helst bokföringsboken i " +
+                                DocumentsFolderText(ctx.documents_folder) +
+                                ". Av säkerhetsskäl avslutas nu programmet.");
     }
 
     const bool practice = path == PracticeLedgerPath(ctx.documents_folder);
     if (options.interactive && practice) {
         ctx.ui.ShowMessage(
             {"Meddelande",
-             "Mivra skapar nu i mappen Dokument en ny bokföringsbok med namnet "
-             "Övningsbokföring.bok som Du kan öva bokföring i. Du kan själv skapa nya "
-             "bokföringsböcker genom att välja Öppna ny bokföring... under Arkiv i menyn.",
+             "Mivra skapar nu i " + DocumentsFolderText(ctx.documents_folder) +
+                 " en ny bokföringsbok med namnet Övningsbokföring.bok som Du kan öva bokföring "
+                 "i. Du kan själv skapa nya bokföringsböcker genom att välja Öppna ny "
+                 "bokföring... under Arkiv i menyn.",
              Icon::Information, Buttons::Ok});
     }
 
     CreatedLedger created;
     int yy = ctx.today.year % 100;
     created.ledger_year = std::to_string(ctx.today.year);
-    created.properties.business_name = PadField(kSampleBusinessName, kBusinessNameWidth);
+    // A sample name in a real ledger would end up on its reports unnoticed.
+    created.properties.business_name =
+        PadField(practice ? kSampleBusinessName : "", kBusinessNameWidth);
     created.properties.fiscal_start = yy * 10000 + 101;
     created.properties.fiscal_end = yy * 10000 + 1231;
     created.accounts.at(kSettingsSlot).balance = 1;  // chart_flag: EU-BAS
@@ -131,6 +143,13 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
                  "Mivra skapa konton nu.",
                  Icon::Question, Buttons::YesNo}) == Answer::Yes;
     }
+    const bool form_chart = options.company_chart != CompanyForm::Unknown;
+    if (form_chart) fill_chart = false;
+    for (const auto& [number, name] : StarterChartFor(options.company_chart)) {
+        AccountRecord& rec = created.accounts.at(number);
+        rec.name = PadField(name, kAccountNameWidth);
+        Put(image, AccountOffset(number), EncodeAccount(rec));
+    }
     if (fill_chart) {
         for (const auto& [number, name] : StarterChart()) {
             AccountRecord& rec = created.accounts.at(number);
@@ -143,6 +162,8 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
     // full disk must never leave a broken ledger that every later start trips on.
     std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (!WriteFileAtomically(path, bytes, ctx.files)) return CreateFailure();
+    if (form_chart && !SaveCompanyForm(path, options.company_chart, ctx.files))
+        return CreateFailure();
 
     if (fill_chart && options.interactive) {
         ctx.ui.ShowMessage({"Meddelande",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "ledger/ledger_settings.h"
 #include "platform/outcome.h"
 #include "platform/services.h"
 
@@ -16,6 +17,7 @@ namespace mivra {
 const std::vector<std::pair<int, std::string>>& StarterChart();
 
 inline constexpr const char* kPracticeLedgerName = "Övningsbokföring.bok";  // UTF-8 file name
+// The practice ledger's business; a real new ledger starts without a name.
 inline constexpr const char* kSampleBusinessName = "G\xC5RDSBUTIKERNAS F\xD6RENING";
 
 std::string PracticeLedgerPath(const std::string& documents_folder);
@@ -34,6 +36,9 @@ struct CreateOptions {
     // `starter_chart` decides.
     bool interactive = true;
     bool starter_chart = false;
+    // A company form's starter chart instead (ledger/starter_charts.h); the
+    // form is then also kept in the ledger's settings file.
+    CompanyForm company_chart = CompanyForm::Unknown;
 };
 
 struct CreatedLedger {

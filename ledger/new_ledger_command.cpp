@@ -1,5 +1,6 @@
 #include "ledger/new_ledger_command.h"
 
+#include <iterator>
 #include <optional>
 
 #include "dialogs/properties_dialog.h"
@@ -8,6 +9,7 @@
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
+#include "ledger/starter_charts.h"
 #include "platform/file_layer.h"
 #include "shell/main_window.h"
 #include "text/text_conventions.h"
@@ -73,6 +75,7 @@ class NewLedgerRun {
     enum class Next { Reminder, Finish, Stop };
 
     Next WithoutImport();
+    Status OfferStarterChart();
     Next ImportWizard();
     bool ShowProperties();
     std::string Finish();
@@ -129,11 +132,32 @@ NewLedgerRun::Next NewLedgerRun::WithoutImport() {
         failure_ = s.failure();
         return Next::Stop;
     }
+    if (auto s = OfferStarterChart(); !s) {
+        failure_ = s.failure();
+        return Next::Stop;
+    }
     ui_.ShowMessage(Notice("Meddelande",
                            "Du kan ändra i egenskapsfönstret som visas då Du väljer OK. Spara Dina "
                            "ändringar med OK. Allt utom räkenskapsårets början kan Du ändra senare "
                            "om Du vill."));
     return ShowProperties() ? Next::Reminder : Next::Stop;
+}
+
+// Without last year's chart the user may start from BAS's accounts for the
+// form of the business instead of typing every account in.
+Status NewLedgerRun::OfferStarterChart() {
+    static constexpr CompanyForm kForms[] = {CompanyForm::Unknown, CompanyForm::Aktiebolag,
+                                             CompanyForm::EnskildFirma, CompanyForm::Forening};
+    std::optional<std::size_t> pressed = ui_.ChooseButton(
+        {"Kontoplan",
+         "Vill Du börja med en kontoplan ur BAS 2026? Mivra lägger då in de konton ett "
+         "aktiebolag, en enskild firma eller en förening brukar behöva. Du kan alltid lägga "
+         "till konton efterhand som Du bokför.",
+         Icon::Question},
+        {"Tom kontoplan", "Aktiebolag", "Enskild firma", "Förening"});
+    if (!pressed || *pressed == 0 || *pressed >= std::size(kForms)) return Success();
+    BusyPointer busy;
+    return WriteStarterChart(target_, kForms[*pressed], window_.services().files);
 }
 
 NewLedgerRun::Next NewLedgerRun::ImportWizard() {

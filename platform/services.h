@@ -4,6 +4,7 @@
 // process goes through these interfaces, so tests can script the answers and
 // check exactly what was asked.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ class UserInterface {
     virtual Answer ShowMessage(const MessageBox& box) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
+    // A question answered with one of several named buttons (UTF-8), the
+    // first one preselected: the index of the button chosen, or nothing when
+    // the box was closed without one. `box.buttons` is not used.
+    virtual std::optional<std::size_t> ChooseButton(const MessageBox& box,
+                                                    const std::vector<std::string>& buttons) = 0;
 };
 
 struct CalendarDate {

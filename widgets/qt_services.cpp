@@ -114,6 +114,23 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
     }
 }
 
+std::optional<std::size_t> QtUserInterface::ChooseButton(const MessageBox& box,
+                                                         const std::vector<std::string>& buttons) {
+    QMessageBox mb(parent_);
+    mb.setWindowTitle(ToQString(box.title));
+    mb.setText(ToQString(box.text));
+    mb.setIcon(box.icon == Icon::Question ? QMessageBox::Question : QMessageBox::Information);
+    std::vector<QAbstractButton*> added;
+    for (const std::string& text : buttons)
+        added.push_back(mb.addButton(ToQString(text), QMessageBox::AcceptRole));
+    if (added.empty()) return std::nullopt;
+    mb.setDefaultButton(qobject_cast<QPushButton*>(added.front()));
+    mb.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (mb.clickedButton() == added[i]) return i;
+    return std::nullopt;
+}
+
 QString QtFilterFromPairs(const std::string& pairs) {
     QStringList parts = ToQString(pairs).split('|');
     QStringList filters;

@@ -19,6 +19,8 @@ class QtUserInterface final : public UserInterface {
     void SetParent(QWidget* parent) { parent_ = parent; }
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+    std::optional<std::size_t> ChooseButton(const MessageBox& box,
+                                            const std::vector<std::string>& buttons) override;
 
   private:
     QWidget* Owner() const;

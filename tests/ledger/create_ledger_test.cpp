@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
+#include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
+#include "ledger/starter_charts.h"
+#include "reports/vat_codes.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
@@ -34,6 +39,10 @@ TEST_F(CreateLedgerTest, PracticeLedgerIsExactlyTheEmptyLayoutPlusTheStarterChar
     ASSERT_EQ(ui.shown.size(), 3u);
     EXPECT_EQ(ui.shown[0].title, "Meddelande");
     EXPECT_EQ(ui.shown[0].icon, Icon::Information);
+    // The documents folder by the name it has on this desktop.
+    EXPECT_NE(ui.shown[0].text.find("i mappen " + dir.File("dokument") + " en ny"),
+              std::string::npos)
+        << ui.shown[0].text;
     EXPECT_EQ(ui.shown[1],
               (MessageBox{"Skapa konton", ui.shown[1].text, Icon::Question, Buttons::YesNo}));
     EXPECT_EQ(ui.shown[2].text.substr(0, 20), "Kontolistan visas i ");
@@ -57,6 +66,8 @@ TEST_F(CreateLedgerTest, OtherLedgersAreEmptyAndAskNothing) {
     EXPECT_TRUE(ui.shown.empty());
     auto opened = OpenLedger(DiskFiles(), path);
     ASSERT_TRUE(opened);
+    // Only the practice ledger has a sample business; a real one starts unnamed.
+    EXPECT_EQ(opened->ledger.properties.business_name, std::string(40, ' '));
     EXPECT_EQ(opened->ledger.ChartType(), "EU-BAS");
     EXPECT_EQ(opened->ledger.next_voucher_no, 1);
     EXPECT_FALSE(opened->ledger.accounts.at(1920).InUse());
@@ -79,6 +90,8 @@ TEST_F(CreateLedgerTest, RefusesTheProgramFolderAndItsLookalikes) {
         ASSERT_FALSE(created) << name;
         EXPECT_TRUE(created.failure().fatal);
         EXPECT_EQ(created.failure().message.title, "Varningsmeddelande");
+        EXPECT_NE(created.failure().message.text.find("i mappen " + dir.File("dokument") + "."),
+                  std::string::npos);
     }
     std::string other_case = dir.path() + "/PROGRAM/a.bok";
     std::filesystem::create_directory(dir.File("PROGRAM"));
@@ -109,6 +122,73 @@ TEST_F(CreateLedgerTest, NonInteractiveCreationFollowsTheOption) {
     EXPECT_EQ(opened->ledger.accounts.at(2640).name, PadField("ING\xC5"
                                                               "ENDE MOMS",
                                                               13));
+}
+
+// Each company form's chart: the size of a small business's chart, names
+// that fit, the equity accounts of that form alone, and accounts for the VAT
+// return's everyday boxes, whose box follows from the number.
+TEST(StarterCharts, EachFormHasItsOwnAccountsAndTheVatReturnsBoxes) {
+    struct Case {
+        CompanyForm form;
+        std::map<int, std::string> names;  // Windows-1252
+        std::vector<int> lacks;
+    };
+    const Case cases[] = {
+        {CompanyForm::Aktiebolag,
+         {{1930, "F\xD6RETAGSKONTO"},
+          {2081, "AKTIEKAPITAL"},
+          {2099, "\xC5RETS RESULTA"},
+          {2440, "LEVERANT\xD6RSSK"},
+          {8910, "SKA BEL \xC5R RE"}},
+         {2010, 2019, 2069}},
+        {CompanyForm::EnskildFirma,
+         {{1930, "F\xD6RETAGSKONTO"}, {2010, "EGET KAPITAL"}, {2013, "\xD6VRI EGNA UTT"}},
+         {2081, 2099, 2069, 7210}},
+        {CompanyForm::Forening,
+         {{1930, "F\xD6RETAGSKONTO"}, {2069, "\xC5RETS RESULTA"}, {3987, "ERH\xC5 KOMM BID"}},
+         {2081, 2010, 2099}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(CompanyFormCode(c.form)));
+        const auto chart = StarterChartFor(c.form);
+        EXPECT_GE(chart.size(), 100u);
+        EXPECT_LE(chart.size(), 150u);
+        std::map<int, std::string> by_number(chart.begin(), chart.end());
+        EXPECT_EQ(by_number.size(), chart.size()) << "an account listed twice";
+        std::set<int> boxes;
+        for (const auto& [number, name] : chart) {
+            EXPECT_TRUE(AccountTable::IsAccount(number)) << number;
+            EXPECT_FALSE(name.empty()) << number;
+            EXPECT_LE(name.size(), kAccountNameWidth) << number;
+            EXPECT_EQ(name, UpperCp1252(name)) << number;
+            boxes.insert(DefaultVatBox(number, false));
+        }
+        for (const auto& [number, name] : c.names) EXPECT_EQ(by_number[number], name) << number;
+        for (int number : c.lacks) EXPECT_FALSE(by_number.contains(number)) << number;
+        // Sales at 25 %, 6 % and without VAT, their output VAT, the input VAT.
+        for (int box : {5, 10, 12, 42, 48}) EXPECT_TRUE(boxes.contains(box)) << box;
+    }
+    EXPECT_TRUE(StarterChartFor(CompanyForm::Unknown).empty());
+}
+
+TEST_F(CreateLedgerTest, AFormsChartIsWrittenWithTheFormBesideIt) {
+    const std::string path = dir.File("F\xF6rening.bok");
+    test::WriteAll(LedgerSettingsPath(path), "Organisationsnummer=802400-1234\r\n");
+    auto created = CreateLedger(Context(), path,
+                                {.interactive = false, .company_chart = CompanyForm::Forening});
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(ui.shown.empty());
+    auto opened = OpenLedger(DiskFiles(), path);
+    ASSERT_TRUE(opened);
+    int in_use = 0;
+    for (int n = kFirstAccount; n <= kLastAccount; ++n)
+        in_use += opened->ledger.accounts.at(n).InUse();
+    EXPECT_EQ(in_use, static_cast<int>(StarterChartFor(CompanyForm::Forening).size()));
+    EXPECT_EQ(opened->ledger.accounts.at(2069).name, PadField("\xC5RETS RESULTA", 13));
+    auto settings = LoadLedgerSettings(path);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->company_form, CompanyForm::Forening);
+    EXPECT_EQ(settings->org_nr, "802400-1234");  // what was there is kept
 }
 
 }  // namespace

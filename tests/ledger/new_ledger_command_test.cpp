@@ -248,20 +248,50 @@ class NewLedgerCommandTest : public QObject {
         h.ui.ChooseNext(path);
         h.ui.AnswerNext(Answer::Ok);
         h.ui.AnswerNext(Answer::No);
+        h.ui.PressNext(0);  // Tom kontoplan
         PropertiesAnswerer properties;
         h.window->action("mnu_open_new")->trigger();
 
         QCOMPARE(properties.seen.size(), size_t{1});
-        QCOMPARE(properties.seen[0].name, QString::fromUtf8("GÅRDSBUTIKERNAS FÖRENING"));
+        QCOMPARE(properties.seen[0].name, QString());  // no sample name to overlook
         QCOMPARE(properties.seen[0].start, QString("160101"));
         QCOMPARE(properties.seen[0].end, QString("161231"));
-        QCOMPARE(h.ui.shown.size(), size_t{4});
-        QVERIFY(h.ui.shown[2].text.starts_with("Du kan ändra i egenskapsfönstret"));
-        QVERIFY(h.ui.shown[3].text.starts_with("VIKTIGT!"));
+        QCOMPARE(h.ui.shown.size(), size_t{5});
+        QCOMPARE(h.ui.shown[2].title, std::string("Kontoplan"));
+        QVERIFY(h.ui.shown[3].text.starts_with("Du kan ändra i egenskapsfönstret"));
+        QVERIFY(h.ui.shown[4].text.starts_with("VIKTIGT!"));
+        QVERIFY(!h.window->ledger()->accounts.at(1930).InUse());
         QCOMPARE(h.window->ledger_path(), path);
         QCOMPARE(h.window->voucher_label()->text(), QString("1"));
         QCOMPARE(fs::file_size(path), std::uintmax_t{290000});
         QVERIFY(!h.window->ledger()->accounts.at(1920).InUse());
+    }
+
+    // Without an import the user can start from the chart of the company's
+    // form; the form is remembered beside the ledger.
+    void aNewLedgerCanStartWithTheChartOfItsCompanyForm() {
+        test::WindowHarness h;
+        h.clock.date = {2016, 1, 10};
+        QVERIFY(h.Open(LastYear()));
+        const std::string path = h.dir.File("AB 2016.bok");
+        h.ui.ChooseNext(path);
+        h.ui.AnswerNext(Answer::Ok);
+        h.ui.AnswerNext(Answer::No);
+        h.ui.PressNext(1);
+        PropertiesAnswerer properties;
+        h.window->action("mnu_open_new")->trigger();
+
+        QCOMPARE(h.ui.button_sets.size(), size_t{1});
+        QCOMPARE(h.ui.button_sets[0], (std::vector<std::string>{"Tom kontoplan", "Aktiebolag",
+                                                                "Enskild firma", "Förening"}));
+        QCOMPARE(h.window->ledger_path(), path);
+        const Ledger& ledger = *h.window->ledger();
+        QCOMPARE(ledger.accounts.at(2081).name, PadField("AKTIEKAPITAL", 13));
+        QVERIFY(ledger.accounts.at(1930).InUse());
+        QVERIFY(!ledger.accounts.at(2010).InUse());  // a sole trader's equity
+        auto settings = LoadLedgerSettings(path);
+        QVERIFY(settings);
+        QCOMPARE(settings->company_form, CompanyForm::Aktiebolag);
     }
 
     void noChartButQuickPostings() {

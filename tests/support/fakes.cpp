@@ -28,6 +28,22 @@ ScriptedUi::~ScriptedUi() {
     if (!files_.empty()) {
         ReportFault(std::to_string(files_.size()) + " scripted file dialog answer(s) left unused");
     }
+    if (!buttons_.empty()) {
+        ReportFault(std::to_string(buttons_.size()) + " scripted button choice(s) left unused");
+    }
+}
+
+std::optional<std::size_t> ScriptedUi::ChooseButton(const MessageBox& box,
+                                                    const std::vector<std::string>& buttons) {
+    shown.push_back(box);
+    button_sets.push_back(buttons);
+    if (buttons_.empty()) {
+        ReportFault("unscripted question: \"" + box.text + "\"");
+        return std::nullopt;
+    }
+    std::optional<std::size_t> pressed = buttons_.front();
+    buttons_.pop_front();
+    return pressed;
 }
 
 Answer ScriptedUi::ShowMessage(const MessageBox& box) {

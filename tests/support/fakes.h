@@ -34,16 +34,24 @@ class ScriptedUi final : public UserInterface {
     // The next file dialog returns this path; nothing means "cancelled". A
     // dialog nobody scripted is cancelled.
     void ChooseNext(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+    // The button (by index) the next box of named buttons is answered with;
+    // nothing means "closed". Such a box nobody scripted fails the test.
+    void PressNext(std::optional<std::size_t> button) { buttons_.push_back(button); }
 
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+    std::optional<std::size_t> ChooseButton(const MessageBox& box,
+                                            const std::vector<std::string>& buttons) override;
 
     std::vector<MessageBox> shown;
+    // The buttons of each box of named buttons, in the order they were shown.
+    std::vector<std::vector<std::string>> button_sets;
     std::vector<FileDialogRequest> dialogs;
 
   private:
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> files_;
+    std::deque<std::optional<std::size_t>> buttons_;
 };
 
 class FixedClock final : public Clock {
