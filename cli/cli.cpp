@@ -1,130 +1,174 @@
 #include <filesystem>
+#include <span>
+#include <sstream>
 
 #include "cli/commands.h"
 
 namespace mivra {
 namespace {
 
-constexpr const char* kUsage =
-    "Användning: mivra-cli KOMMANDO ...\n"
+// One row per command. The Swedish name is the one --hjälp and the manual
+// show; the aliases are the English names of earlier versions, kept so that
+// existing scripts go on working. A new command is one new row here.
+const CliCommand kCommands[] = {
+    {"ny",
+     {"new"},
+     "BOK [--year ÅÅÅÅ] [--kontoplan ab|ef|förening]",
+     "Skapar en ny bokföringsbok (finns filen redan vägras det). --kontoplan fyller\n"
+     "i kontoplanen ur BAS 2026 för ett aktiebolag (ab), en enskild firma (ef) eller\n"
+     "en förening och sparar företagsformen; utan den är kontoplanen tom.\n",
+     RunNew},
+    {"kontroll",
+     {"check"},
+     "BOK [--repair] [--wait SEKUNDER]",
+     "Kontrollerar en bokföringsbok: konton som behöver rättas och skadade\n"
+     "verifikationer. Med --repair rättas kontona (skadade verifikationer\n"
+     "rättas aldrig: återställ då boken från en säkerhetskopia). Slutkod 0:\n"
+     "allt stämmer, 1: rättelser behövs (eller gjordes), boken är skadad eller\n"
+     "öppen i ett annat program, 2: filen är ingen bokföringsbok eller kan\n"
+     "inte läsas.\n",
+     RunCheck},
+    {"rapport",
+     {"report"},
+     "SLAG BOK [--from N] [--account NNNN] [-o FIL] [--bytes | --utf8]",
+     "Skriver en rapport (kontolista, verifikationslista, saldolista, kontoutdrag,\n"
+     "momsrapport, balansrapport, resultatrapport, sru-rapport, egen-rapport).\n"
+     "På en terminal skrivs den i UTF-8, till en fil eller ett rör som rapportfilens\n"
+     "byte (Windows-1252); --bytes och --utf8 väljer uttryckligen.\n",
+     RunReport},
+    {"bokför",
+     {"post"},
+     "BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...]\n"
+     "       [--force] [--wait SEKUNDER]",
+     "Bokför en verifikation och skriver dess nummer. En verifikation i en\n"
+     "momsredovisad period vägras utan --force.\n",
+     RunPost},
+    {"sie-export",
+     {},
+     "BOK [-o FIL] [--orgnr NNNNNN-NNNN]",
+     "Skriver räkenskapsåret som en SIE-fil av typ 4 (till standard ut utan -o).\n"
+     "Organisationsnumret sparas för bokföringsboken.\n",
+     RunSieExport},
+    {"sie-import",
+     {},
+     "FIL BOK [--split-via KONTO]\n"
+     "  sie-import --append FIL BOK [--force] [--split-via KONTO] [--wait SEKUNDER]",
+     "Skapar en ny bokföringsbok från en SIE-fil (typ 1, 2, 3, 4E eller 4I), eller\n"
+     "med --append bokför SIE-filens verifikationer i en befintlig bokföringsbok,\n"
+     "alla eller ingen. En fil som redan lästs in (#FLAGGA 1), eller med\n"
+     "verifikationer i en momsredovisad period, läses bara in med --force.\n"
+     "--split-via delar verifikationer med fler än 10 rader via avräkningskontot.\n"
+     "Slutkod 0: inläst, 1: vägrad (inget skrivet), 2: fel i kommandot eller filen\n"
+     "kan inte läsas. Inläsningsloggen skrivs på standard fel.\n",
+     RunSieImport},
+    {"bokslut",
+     {},
+     "BOK [--account NNNN] [--date ÅÅMMDD] [--again] [--wait SEKUNDER]",
+     "Bokför årets resultat (kontona 3000-9999) på konto 8999 mot ett konto för\n"
+     "eget kapital (förslag: 2099, annars 2019, annars 2010), per räkenskapsårets\n"
+     "sista dag, så att nästa års ingående balanser går jämnt ut. Har resultatet\n"
+     "redan bokförts vägras det utan --again.\n",
+     RunBokslut},
+    {"visa", {}, "BOK N", "Visar verifikation N med dess rader, kontonamn och belopp.\n", RunVisa},
+    {"sök",
+     {},
+     "BOK [--text T] [--account NNNN] [--from ÅÅMMDD] [--to ÅÅMMDD] [--amount BELOPP]",
+     "Listar verifikationerna som passar: text var som helst i verifikationstexten\n"
+     "(stora och små bokstäver lika), konto eller belopp på någon rad, datum från och\n"
+     "med, till och med. Belopp med slutligt + eller - söker bara debet eller kredit.\n"
+     "Slutkod 0: någon hittades, 1: ingen, 2: fel i argumenten eller filen.\n",
+     RunSok},
+    {"korrigera",
+     {},
+     "BOK N [--date ÅÅMMDD] [--force] [--wait SEKUNDER]",
+     "Bokför en korrigeringsverifikation till verifikation N: samma rader med omvända\n"
+     "tecken och texten \"KORR VER N\". Datum i dag om det ligger i räkenskapsåret,\n"
+     "annars räkenskapsårets sista dag. En redan korrigerad verifikation korrigeras\n"
+     "igen, och en korrigering i en momsredovisad period bokförs, bara med --force.\n"
+     "Skriver ut den nya verifikationens nummer.\n",
+     RunKorrigera},
+    {"moms",
+     {},
+     "BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] [--eskd FIL]\n"
+     "       [--bokför [--force] [--wait SEKUNDER]]",
+     "Momsdeklaration för PERIOD (ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år): rapporten till FIL eller\n"
+     "standard ut, med --eskd filen för Skatteverkets e-tjänst och med --bokför\n"
+     "momsavräkningen (verifikationsnumret skrivs på standard fel).\n",
+     RunMoms},
+    {"sru",
+     {},
+     "BOK --form INK2|NE [--orgnr NNNNNN-NNNN | --personnr ÅÅÅÅMMDDNNNN]\n"
+     "       [--postnr NNNNN --postort ORT] [-o FIL] [--ut MAPP]",
+     "Inkomstdeklarationen för räkenskapsåret, INK2 (aktiebolag) eller NE (enskild\n"
+     "näringsverksamhet): Deklarationsunderlag till FIL eller standard ut och med\n"
+     "--ut filerna INFO.SRU och BLANKETTER.SRU för Skatteverkets e-tjänst i MAPP.\n"
+     "Nummer, postnummer och postort som inte anges tas från bokföringsbokens\n"
+     "inställningar. Skriver aldrig i bokföringsboken.\n",
+     RunSru},
+    {"bank",
+     {},
+     "BOK FIL [--konto NNNN] [--regler FIL] [--bokför] [--force] [--wait SEKUNDER]",
+     "Läser ett kontoutdrag (camt.053/054, Swedbanks, Nordeas eller ICA Bankens CSV,\n"
+     "Länsförsäkringars, SEB:s eller Handelsbankens .xlsx, BgMax eller en CSV-fil med\n"
+     "sparad kolumnbeskrivning) och listar varje rad med föreslaget motkonto och\n"
+     "status, tabbseparerat när standard ut inte är en terminal. Bankkontot är 1930 om\n"
+     "inget annat sparats; --konto väljer ett annat, som sparas när raderna bokförs.\n"
+     "Reglerna läses från BOK:s .regler-fil eller --regler FIL. Med --bokför bokförs\n"
+     "alla rader som har motkonto och inte redan bokförts, alla eller ingen, och\n"
+     "verifikationsnumren skrivs ut; rader som kanske redan finns (\"finns redan?\")\n"
+     "och rader i en momsredovisad period bokförs bara med --force. Till sist jämförs\n"
+     "kontoutdragets utgående saldo med bokföringen. Slutkod 0: inläst, 1: vägrad\n"
+     "(inget bokfört), 2: fel i kommandot eller filen kan inte läsas.\n",
+     RunBank},
+};
+
+constexpr const char* kUsageEnd =
     "\n"
-    "Kommandon:\n"
-    "  new BOK [--year ÅÅÅÅ] [--starter-chart]\n"
-    "      Skapar en ny tom bokföringsbok (finns filen redan vägras det).\n"
-    "  new BOK --från FÖRRA.bok [--force]\n"
-    "      Skapar nästa års bokföringsbok från FÖRRA.bok: egenskaperna med det följande\n"
-    "      räkenskapsåret, kontoplanstypen, hela kontoplanen med utgående balanser som\n"
-    "      ingående (konton med saldo 0,00 öppnar på 0,00), snabbkonteringarna och\n"
-    "      inställningarna bredvid boken (organisationsnummer, företagsform, momskoder).\n"
-    "      Summerar balanserna inte till noll (årets resultat ej bokfört) vägras det\n"
-    "      och ingenting skapas, om inte --force anges.\n"
-    "  check BOK [--repair] [--wait SEKUNDER]\n"
-    "      Kontrollerar en bokföringsbok: konton som behöver rättas och skadade\n"
-    "      verifikationer. Med --repair rättas kontona (skadade verifikationer\n"
-    "      rättas aldrig: återställ då boken från en säkerhetskopia). Slutkod 0:\n"
-    "      allt stämmer, 1: rättelser behövs (eller gjordes), boken är skadad eller\n"
-    "      öppen i ett annat program, 2: filen är ingen bokföringsbok eller kan\n"
-    "      inte läsas.\n"
-    "  report SLAG BOK [--from N] [--account NNNN] [-o FIL] [--bytes | --utf8]\n"
-    "      Skriver en rapport (kontolista, verifikationslista, saldolista, kontoutdrag,\n"
-    "      momsrapport, balansrapport, resultatrapport, sru-rapport, egen-rapport).\n"
-    "      På en terminal skrivs den i UTF-8, till en fil eller ett rör som rapportfilens\n"
-    "      byte (Windows-1252); --bytes och --utf8 väljer uttryckligen.\n"
-    "  post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP [--row KONTO BELOPP ...] [--force]\n"
-    "       [--wait SEKUNDER]\n"
-    "      Bokför en verifikation och skriver dess nummer. En verifikation i en\n"
-    "      momsredovisad period vägras utan --force.\n"
-    "  sie-export BOK [-o FIL] [--orgnr NNNNNN-NNNN]\n"
-    "      Skriver räkenskapsåret som en SIE-fil av typ 4 (till standard ut utan -o).\n"
-    "      Organisationsnumret sparas för bokföringsboken.\n"
-    "  sie-import FIL BOK [--split-via KONTO]\n"
-    "      Skapar en ny bokföringsbok från en SIE-fil (typ 1, 2, 3, 4E eller 4I).\n"
-    "  sie-import --append FIL BOK [--force] [--split-via KONTO] [--wait SEKUNDER]\n"
-    "      Bokför SIE-filens verifikationer i en befintlig bokföringsbok, alla eller\n"
-    "      ingen. En fil som redan lästs in (#FLAGGA 1), eller med verifikationer i en\n"
-    "      momsredovisad period, läses bara in med --force.\n"
-    "      --split-via delar verifikationer med fler än 10 rader via avräkningskontot.\n"
-    "      Slutkod 0: inläst, 1: vägrad (inget skrivet), 2: fel i kommandot eller filen\n"
-    "      kan inte läsas. Inläsningsloggen skrivs på standard fel.\n"
-    "  bokslut BOK [--account NNNN] [--date ÅÅMMDD] [--again] [--wait SEKUNDER]\n"
-    "      Bokför årets resultat (kontona 3000-9999) på konto 8999 mot ett konto för\n"
-    "      eget kapital 2000-2099 per räkenskapsårets sista dag, så att nästa års\n"
-    "      ingående balanser går jämnt ut. Förslag efter företagsformen: 2099 för\n"
-    "      aktiebolag, 2069 för förening, 2010 för enskild näringsverksamhet; utan\n"
-    "      företagsform det konto kontoplanen pekar på. Ett konto som saknas skapas med\n"
-    "      sitt BAS-namn. Belopp över 100 miljoner delas på flera rader. Har resultatet\n"
-    "      redan bokförts vägras det utan --again.\n"
-    "  visa BOK N\n"
-    "      Visar verifikation N med dess rader, kontonamn och belopp.\n"
-    "  sök BOK [--text T] [--account NNNN] [--from ÅÅMMDD] [--to ÅÅMMDD] [--amount BELOPP]\n"
-    "      Listar verifikationerna som passar: text var som helst i verifikationstexten\n"
-    "      (stora och små bokstäver lika), konto eller belopp på någon rad, datum från och\n"
-    "      med, till och med. Belopp med slutligt + eller - söker bara debet eller kredit.\n"
-    "      Slutkod 0: någon hittades, 1: ingen, 2: fel i argumenten eller filen.\n"
-    "  korrigera BOK N [--date ÅÅMMDD] [--force] [--wait SEKUNDER]\n"
-    "      Bokför en korrigeringsverifikation till verifikation N: samma rader med omvända\n"
-    "      tecken och texten \"KORR VER N\". Datum i dag om det ligger i räkenskapsåret,\n"
-    "      annars räkenskapsårets sista dag. En redan korrigerad verifikation korrigeras\n"
-    "      igen, och en korrigering i en momsredovisad period bokförs, bara med --force.\n"
-    "      Skriver ut den nya verifikationens nummer.\n"
-    "  moms BOK --period PERIOD [--med ANDRA.bok] [--orgnr NNNNNN-NNNN] [-o FIL]\n"
-    "       [--eskd FIL] [--bokför [--force] [--wait SEKUNDER]]\n"
-    "      Momsdeklaration för PERIOD (ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år): rapporten till FIL eller\n"
-    "      standard ut, med --eskd filen för Skatteverkets e-tjänst och med --bokför\n"
-    "      momsavräkningen (verifikationsnumret skrivs på standard fel). Ett kvartal som\n"
-    "      går över årsskiftet i ett brutet räkenskapsår tas fram med --med och det andra\n"
-    "      årets bok; avräkningen bokförs i boken som har periodens sista dag.\n"
-    "      Organisationsnumret sparas för bokföringsboken.\n"
-    "  bank BOK FIL [--konto NNNN] [--regler FIL] [--bokför] [--force] [--wait SEKUNDER]\n"
-    "      Läser ett kontoutdrag (camt.053/054, Swedbanks, Nordeas eller ICA Bankens CSV,\n"
-    "      Länsförsäkringars, SEB:s eller Handelsbankens .xlsx, BgMax eller en CSV-fil med\n"
-    "      sparad kolumnbeskrivning) och listar varje rad med föreslaget motkonto och\n"
-    "      status, tabbseparerat när standard ut inte är en terminal. Bankkontot är 1930 om\n"
-    "      inget annat sparats; --konto väljer ett annat, som sparas när raderna bokförs.\n"
-    "      Reglerna läses från BOK:s .regler-fil eller --regler FIL. Med --bokför bokförs\n"
-    "      alla rader som har motkonto och inte redan bokförts, alla eller ingen, och\n"
-    "      verifikationsnumren skrivs ut; rader som kanske redan finns (\"finns redan?\")\n"
-    "      och rader i en momsredovisad period bokförs bara med --force. Till sist jämförs\n"
-    "      kontoutdragets utgående saldo med bokföringen. Slutkod 0: inläst, 1: vägrad\n"
-    "      (inget bokfört), 2: fel i kommandot eller filen kan inte läsas.\n"
-    "  sru BOK --form INK2|NE [--orgnr NNNNNN-NNNN | --personnr ÅÅÅÅMMDDNNNN]\n"
-    "       [--postnr NNNNN --postort ORT] [-o FIL] [--ut MAPP]\n"
-    "      Inkomstdeklarationen för räkenskapsåret, INK2 (aktiebolag) eller NE (enskild\n"
-    "      näringsverksamhet): Deklarationsunderlag till FIL eller standard ut och med\n"
-    "      --ut filerna INFO.SRU och BLANKETTER.SRU för Skatteverkets e-tjänst i MAPP.\n"
-    "      Nummer, postnummer och postort som inte anges tas från bokföringsbokens\n"
-    "      inställningar. Skriver aldrig i bokföringsboken.\n"
+    "De engelska namnen (new, check, report, post) gäller också, så att äldre skript\n"
+    "fungerar.\n"
     "\n"
     "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
-    "eller i ett annat kommando vägrar de kommandon som skriver i den (post,\n"
-    "check --repair, korrigera, bokslut, moms --bokför, sie-import --append,\n"
+    "eller i ett annat kommando vägrar de kommandon som skriver i den (bokför,\n"
+    "kontroll --repair, korrigera, bokslut, moms --bokför, sie-import --append,\n"
     "bank --bokför) med slutkod 1; med --wait SEKUNDER väntar de så länge på att\n"
     "den blir ledig.\n";
 
+std::string Usage() {
+    std::ostringstream text;
+    text << "Användning: mivra-cli KOMMANDO ...\n\nKommandon:\n";
+    for (const CliCommand& command : CliCommands()) {
+        text << "  " << command.name << " " << command.arguments << "\n";
+        std::istringstream lines(command.help);
+        for (std::string line; std::getline(lines, line);) text << "      " << line << "\n";
+    }
+    text << kUsageEnd;
+    return text.str();
+}
+
 }  // namespace
+
+std::span<const CliCommand> CliCommands() { return kCommands; }
+
+const CliCommand* FindCliCommand(std::string_view word) {
+    for (const CliCommand& command : kCommands) {
+        if (word == command.name) return &command;
+        for (std::string_view alias : command.aliases)
+            if (word == alias) return &command;
+    }
+    return nullptr;
+}
 
 int RunCli(const CliArgs& args, CliIo& io) {
     if (args.empty() || args[0] == "--hjälp" || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? io.err : io.out) << kUsage;
+        (args.empty() ? io.err : io.out) << Usage();
         return args.empty() ? 2 : 0;
     }
-    CliArgs rest(args.begin() + 1, args.end());
-    const std::string& command = args[0];
-    if (command == "new") return RunNew(rest, io);
-    if (command == "check") return RunCheck(rest, io);
-    if (command == "report") return RunReport(rest, io);
-    if (command == "post") return RunPost(rest, io);
-    if (command == "sie-export") return RunSieExport(rest, io);
-    if (command == "sie-import") return RunSieImport(rest, io);
-    if (command == "bokslut") return RunBokslut(rest, io);
-    if (command == "visa") return RunVisa(rest, io);
-    if (command == "sök") return RunSok(rest, io);
-    if (command == "korrigera") return RunKorrigera(rest, io);
-    if (command == "moms") return RunMoms(rest, io);
-    if (command == "bank") return RunBank(rest, io);
-    if (command == "sru") return RunSru(rest, io);
-    io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
-    return 2;
+    const CliCommand* command = FindCliCommand(args[0]);
+    if (command == nullptr) {
+        io.err << "Okänt kommando: " << args[0] << "\n\n" << Usage();
+        return 2;
+    }
+    return command->run(CliArgs(args.begin() + 1, args.end()), io);
 }
 
 std::string ExecutableFolder() {

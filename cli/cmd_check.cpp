@@ -23,7 +23,7 @@ int RunCheck(const CliArgs& args, CliIo& io) {
         }
     }
     if (path.empty()) {
-        io.err << "Användning: mivra-cli check BOK [--repair] [--wait SEKUNDER]\n";
+        io.err << "Användning: mivra-cli kontroll BOK [--repair] [--wait SEKUNDER]\n";
         return 2;
     }
     std::optional<std::shared_ptr<FileLock>> lock;

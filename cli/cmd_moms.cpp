@@ -221,7 +221,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
             return kFailed;
         }
     } else {
-        // A person at a terminal reads it in UTF-8, as mivra-cli report writes it.
+        // A person at a terminal reads it in UTF-8, as mivra-cli rapport writes it.
         const std::string shown = io.out_is_terminal ? Utf8FromCp1252(report) : report;
         io.out.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         io.out.flush();

@@ -9,7 +9,7 @@ namespace mivra {
 namespace {
 
 constexpr const char* kPostUsage =
-    "Användning: mivra-cli post BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP "
+    "Användning: mivra-cli bokför BOK --date ÅÅMMDD --text TEXT --row KONTO BELOPP "
     "[--row KONTO BELOPP ...] [--force] [--wait SEKUNDER]\n";
 
 struct PostArgs {

@@ -1,4 +1,4 @@
-// mivra-cli report: writes the bytes of one report file, exactly as the
+// mivra-cli rapport: writes the bytes of one report file, exactly as the
 // window's command writes them, to stdout or a file. The ledger is opened
 // read-only with its balances rebuilt in memory, as opening does; the file
 // is never written.
@@ -30,7 +30,7 @@ constexpr int kRefused = 1;
 constexpr int kFailed = 2;
 
 constexpr const char* kReportUsage =
-    "Användning: mivra-cli report SLAG BOK [--from N] [--account NNNN] [-o FIL] "
+    "Användning: mivra-cli rapport SLAG BOK [--from N] [--account NNNN] [-o FIL] "
     "[--bytes | --utf8]\n"
     "SLAG: kontolista, verifikationslista, saldolista, kontoutdrag, momsrapport,\n"
     "      balansrapport, resultatrapport, sru-rapport, egen-rapport\n";
@@ -131,7 +131,7 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
-// Reads the words after "report"; an error text when they do not fit.
+// Reads the words after "rapport"; an error text when they do not fit.
 std::optional<std::string> ParseOptions(const CliArgs& args, ReportOptions& o) {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -336,7 +336,7 @@ std::string DamageNotice(const std::string& path, const std::vector<LedgerDamage
     return "Bokföringsboken " + path + " innehåller " + std::to_string(damage.size()) +
            (damage.size() == 1 ? " skadad post" : " skadade poster") +
            " (verifikationer eller konton som ingen bokföring kan ha skrivit). Rapporterna kan "
-           "vara fel. Kör \"mivra-cli check\" på bokföringsboken för att se vad som är skadat, "
+           "vara fel. Kör \"mivra-cli kontroll\" på bokföringsboken för att se vad som är skadat, "
            "och återställ den från en säkerhetskopia.";
 }
 

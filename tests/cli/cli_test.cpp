@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/commands.h"
+#include "ledger/ledger_settings.h"
 #include "support/cli_run.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
@@ -13,16 +14,25 @@ test::CliRun Cli(const CliArgs& args) { return test::RunCliCaptured(args); }
 TEST(CliNew, CreatesALedgerAndRefusesAnExistingFile) {
     test::TempDir dir;
     std::string path = dir.File("Ny bok åäö.bok");
-    auto r = Cli({"new", path, "--year", "2016", "--starter-chart"});
+    auto r = Cli({"ny", path, "--year", "2016", "--kontoplan", "förening"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(test::ReadAll(path).size(), 290000u);
-    auto check = Cli({"check", path});
+    auto check = Cli({"kontroll", path});
     EXPECT_EQ(check.code, 0) << check.err;
     EXPECT_NE(check.out.find("Räkenskapsår: 160101 - 161231"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("Företag: GÅRDSBUTIKERNAS FÖRENING"), std::string::npos);
     EXPECT_NE(check.out.find("Kontoplan: EU-BAS"), std::string::npos);
+    auto list = Cli({"rapport", "kontolista", path, "--utf8"});
+    EXPECT_NE(list.out.find("2069 ÅRETS RESULTA"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("2081"), std::string::npos);
+    auto settings = LoadLedgerSettings(path);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->company_form, CompanyForm::Forening);
+    auto unknown_form = Cli({"ny", dir.File("y.bok"), "--kontoplan", "hb"});
+    EXPECT_EQ(unknown_form.code, 2);
+    EXPECT_NE(unknown_form.err.find("Okänd kontoplan: hb"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir.File("y.bok")));
 
-    auto again = Cli({"new", path});
+    auto again = Cli({"ny", path});
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("finns redan"), std::string::npos);
     EXPECT_EQ(Cli({"new", dir.File("x.bok"), "--year", "15"}).code, 2);
@@ -68,7 +78,48 @@ TEST(CliCheck, DamagedFilesExitTwoOrOne) {
 TEST(Cli, UsageAndUnknownCommands) {
     EXPECT_EQ(Cli({}).code, 2);
     EXPECT_EQ(Cli({"--hjälp"}).code, 0);
-    EXPECT_EQ(Cli({"radera"}).code, 2);
+    auto unknown = Cli({"radera"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("Okänt kommando: radera"), std::string::npos);
+}
+
+// --hjälp (and the manual page made from it) lists every command by its
+// Swedish name; the English names of earlier versions still run the same
+// command, so existing scripts keep working.
+TEST(Cli, SwedishCommandNamesWithTheEnglishOnesAsAliases) {
+    std::string help = Cli({"--hjälp"}).out;
+    for (const char* listed :
+         {"\n  ny BOK", "\n  kontroll BOK", "\n  rapport SLAG BOK", "\n  bokför BOK",
+          "\n  visa BOK", "\n  sök BOK", "\n  korrigera BOK", "\n  moms BOK", "\n  bokslut BOK"})
+        EXPECT_NE(help.find(listed), std::string::npos) << listed;
+    for (const char* english : {"\n  new ", "\n  check ", "\n  report ", "\n  post "})
+        EXPECT_EQ(help.find(english), std::string::npos) << english;
+
+    test::TempDir dir;
+    std::string path = dir.File("a.bok");
+    ASSERT_EQ(Cli({"new", path, "--year", "2015"}).code, 0);
+    const CliArgs post{path,   "--date", "150105", "--text", "S",   "--row",
+                       "1920", "100",    "--row",  "3000",   "100-"};
+    struct Pair {
+        std::string swedish, english;
+        CliArgs args;
+    };
+    const Pair pairs[] = {{"kontroll", "check", {path}},
+                          {"rapport", "report", {"saldolista", path}},
+                          {"bokför", "post", post}};
+    for (const Pair& pair : pairs) {
+        CliArgs swedish{pair.swedish}, english{pair.english};
+        swedish.insert(swedish.end(), pair.args.begin(), pair.args.end());
+        english.insert(english.end(), pair.args.begin(), pair.args.end());
+        auto a = Cli(swedish);
+        auto b = Cli(english);
+        EXPECT_EQ(a.code, 0) << pair.swedish << a.err;
+        EXPECT_EQ(b.code, a.code) << pair.english << b.err;
+        if (pair.swedish != "bokför") EXPECT_EQ(b.out, a.out) << pair.english;
+    }
+    // Both postings went in: voucher 1 by its Swedish name, 2 by the alias.
+    EXPECT_NE(Cli({"visa", path, "2"}).out.find("S"), std::string::npos);
+    EXPECT_EQ(Cli({"visa", path, "3"}).code, 1);
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(OpenLedgerTest, DamagedVouchersAreNamedAndNothingIsRepairedFromThem) {
     EXPECT_EQ(opened->damage[next].account, 1920);
     EXPECT_EQ(opened->damage[next + 1].account, 3000);
     EXPECT_TRUE(test::ReadAll(path) == before) << "a balance from damaged vouchers is no repair";
-    EXPECT_NE(DamageNotice(path, opened->damage).find("mivra-cli check"), std::string::npos);
+    EXPECT_NE(DamageNotice(path, opened->damage).find("mivra-cli kontroll"), std::string::npos);
 }
 
 TEST_F(OpenLedgerTest, ANanOpeningBalanceIsDamageNotARepair) {
