@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "reports/column_writer.h"
 #include "text/cp1252.h"
@@ -64,15 +65,11 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
 
 const char* const kExportChoiceTitle = "Val av exportfil";
 
-const char* const kFirstExportQuestion =
-    "Listor, utdrag och rapporter exporteras till Mivra eget redigeringsprogram, Textvy. Du kan "
-    "också välja att exportera till NotePad (Anteckningar), WordPad eller annat "
-    "ordbehandlingsprogram. Vill Du välja ett annat program än Textvy?";
-
-const char* const kSecondExportQuestion =
-    "Listor och rapporter kan exporteras till NotePad (Anteckningar) eller ett valfritt "
-    "ordbehandlingsprogram. Du bör läsa i handboken under beskrivning av detta menyval vad som "
-    "gäller för teckensnitt och fildelning. Vill Du välja Anteckningar?";
+const char* const kExportQuestion =
+    "Listor, utdrag och rapporter exporteras till Mivras eget redigeringsprogram, Textvy. Du kan "
+    "också välja en av textredigerarna på datorn eller ett annat program; välj där ett "
+    "teckensnitt där alla tecken är lika breda, som Liberation Mono eller DejaVu Sans Mono. "
+    "Vilket program ska Mivra exportera till?";
 
 // Choosing this program itself (or its uninstaller) as the export program
 // would hand every report back to a program that cannot show it.
@@ -192,20 +189,24 @@ Status PublishReport(FileLayer& files, ProgramLauncher& launcher, const ReportTa
 std::string ChooseExportProgram(UserInterface& ui, ProgramLauncher& launcher,
                                 const std::string& current_export_program,
                                 const std::string& program_folder) {
-    // "Avbryt" is preselected: Enter on the question keeps the program chosen.
-    Answer first = ui.ShowMessage({kExportChoiceTitle, kFirstExportQuestion, Icon::Question,
-                                   Buttons::YesNoCancel, Answer::Cancel});
-    if (first == Answer::Cancel) return current_export_program;
-    if (first == Answer::No) return std::string(kTextvyExportProgram);
-
-    Answer second =
-        ui.ShowMessage({kExportChoiceTitle, kSecondExportQuestion, Icon::Question, Buttons::YesNo});
-    if (second == Answer::Yes) return std::string(kNotepadExportProgram);
+    // Only editors that are installed are offered, by the name they are
+    // started with, so the choice still holds after the editor is updated.
+    std::vector<std::string> buttons = {"Textvy"};
+    for (std::string_view editor : kTextEditors)
+        if (launcher.FindProgram(std::string(editor))) buttons.emplace_back(editor);
+    const std::size_t other = buttons.size();
+    buttons.emplace_back("Annat program...");
+    buttons.emplace_back("Avbryt");
+    std::optional<std::size_t> pressed =
+        ui.ChooseButton({kExportChoiceTitle, kExportQuestion, Icon::Question}, buttons);
+    if (!pressed || *pressed > other) return current_export_program;
+    if (*pressed == 0) return std::string(kTextvyExportProgram);
+    if (*pressed < other) return buttons[*pressed];
 
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.proposed_path = current_export_program;
-    request.filter = "Program (*.exe)|*.exe|Alla filer (*)|*";
+    request.filter = "Alla filer (*)|*";
     request.filter_index = 1;
     request.must_exist = true;
     std::optional<std::string> chosen = ui.ChooseFile(request);

@@ -112,10 +112,17 @@ struct ReportTarget {
 
 // ---- "Exportera till..." ------------------------------------------------
 
-// The command that chooses the ExportProgram: two questions, then the file
-// dialog, a confirmation and a trial start. Returns the ExportProgram after
-// the command (the current one when the user cancelled or chose a path that
-// does not exist). Failures are silent.
+// The text editors of the usual desktops, in the order "Exportera till..."
+// offers those that are installed.
+inline constexpr std::string_view kTextEditors[] = {
+    "gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "featherpad",
+};
+
+// The command that chooses the ExportProgram: Textvy, an installed text
+// editor, or any other program through the file dialog, which is confirmed
+// and tried. Returns the ExportProgram after the command (the current one
+// when the user cancelled or chose a path that does not exist). Failures are
+// silent.
 std::string ChooseExportProgram(UserInterface& ui, ProgramLauncher& launcher,
                                 const std::string& current_export_program,
                                 const std::string& program_folder);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "platform/file_layer.h"
 #include "shell/command_hooks.h"
 #include "shell/help_rules.h"
 #include "shell/main_window.h"
@@ -12,11 +13,13 @@ namespace mivra {
 
 namespace {
 
+// The manual is a local file: it opens at once in the desktop's program for
+// web pages, and when nothing can show it the user hears where it lies.
 void ShowManual(MainWindow& window) {
     std::string path = ManualPath(window.folders.program_folder);
-    if (window.Ask(ManualQuestion(path)) != Answer::Ok) return;
-    // A manual that cannot be opened is passed over without a message.
-    (void)window.services().launcher.OpenWithDesktop(path);
+    const bool exists = FileExists(path);
+    if (exists && window.services().launcher.OpenWithDesktop(path)) return;
+    window.Ask(ManualNotShown(path, exists));
 }
 
 void ShowHomePage(MainWindow& window) {

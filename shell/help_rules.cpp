@@ -10,11 +10,18 @@ std::string ManualPath(const std::string& program_folder) {
     return ProgramFilePath(program_folder, kManualRelativePath);
 }
 
-MessageBox ManualQuestion(const std::string& manual_address) {
+MessageBox ManualNotShown(const std::string& manual_path, bool file_exists) {
+    if (!file_exists) {
+        return {
+            "Handbok",
+            "Handboken " + manual_path + " saknas. Installera om Mivra för att få tillbaka den.",
+            Icon::Warning, Buttons::Ok};
+    }
     return {"Handbok",
-            "Handboken finns på adress " + manual_address +
-                " och Du kopplas nu dit om Du är ansluten till Internet.",
-            Icon::Information, Buttons::OkCancel};
+            "Handboken finns i filen " + manual_path +
+                " men skrivbordet har inget program som kan visa den. Öppna filen i en "
+                "webbläsare, eller installera en webbläsare och försök igen.",
+            Icon::Information, Buttons::Ok};
 }
 
 MessageBox HomePageNotice() {
@@ -52,8 +59,8 @@ MessageBox PrintingNote() {
 
 MessageBox CalculatorMissing() {
     return {"Meddelande",
-            "Mivra hittar inte kalkylatorn som följde med Din Windowsinstallation. Kontrollera att "
-            "den är rätt installerad på Din dator.",
+            "Mivra hittar ingen kalkylator på datorn. Installera skrivbordets kalkylator (till "
+            "exempel gnome-calculator eller kcalc) med Din pakethanterare och försök igen.",
             Icon::Information, Buttons::Ok};
 }
 

@@ -21,8 +21,9 @@ inline constexpr std::string_view kHomePageAddress = "https://mivra.se/";
 inline constexpr std::string_view kManualRelativePath = "handbok/mivra.htm";
 std::string ManualPath(const std::string& program_folder);
 
-// The OK/Cancel question before the manual is opened.
-MessageBox ManualQuestion(const std::string& manual_address);
+// Said when the manual that comes with the program cannot be shown: the file
+// is missing, or the desktop has no program for web pages.
+MessageBox ManualNotShown(const std::string& manual_path, bool file_exists);
 // Shown only when the home page could not be handed to the desktop at all.
 MessageBox HomePageNotice();
 MessageBox SupportNote();
@@ -32,7 +33,8 @@ MessageBox CalculatorMissing();
 
 // The desktop calculators tried, in order; the first one installed is started.
 inline constexpr std::string_view kCalculators[] = {
-    "gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc",
+    "gnome-calculator", "kcalc",        "galculator", "mate-calc",
+    "qalculate-gtk",    "qalculate-qt", "xcalc",
 };
 std::optional<std::string> FindCalculator(const ProgramLauncher& launcher);
 

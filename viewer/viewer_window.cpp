@@ -54,7 +54,9 @@ const MessageBox kStartFailure{
 
 const MessageBox kTooLarge{
     .title = "Textvy",
-    .text = "Filen är för stor för att öppnas i Textvy. Använd NotePad (Anteckningar) istället.",
+    .text =
+        "Filen är för stor för att öppnas i Textvy. Den öppnas i stället i skrivbordets "
+        "textredigerare.",
     .icon = Icon::Critical,
     .buttons = Buttons::Ok};
 

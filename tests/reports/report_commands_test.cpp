@@ -243,7 +243,7 @@ class ReportCommandsTest : public QObject {
     void exportProgramChoiceAndCustomReport() {
         Rig r;
         r.h.window->settings.export_program = "/usr/bin/gedit";
-        r.h.ui.AnswerNext(Answer::No);
+        r.h.ui.PressNext(0);  // Textvy
         r.trigger("mnu_exportval");
         QCOMPARE(r.h.window->settings.export_program, std::string("textvy.exe"));
 

@@ -179,44 +179,42 @@ class ChooseExportProgramTest : public ::testing::Test {
     TempDir dir;
 };
 
-TEST_F(ChooseExportProgramTest, CancelKeepsAndNoSetsTextvy) {
-    ui.AnswerNext(Answer::Cancel);
-    EXPECT_EQ(Choose("/usr/bin/gedit"), "/usr/bin/gedit");
-    ui.AnswerNext(Answer::No);
-    EXPECT_EQ(Choose("/usr/bin/gedit"), "textvy.exe");
-    ASSERT_EQ(ui.shown.size(), 2u);
+// Textvy, the text editors that are installed (and no others), another
+// program, or Avbryt; closing the box keeps the program as well.
+TEST_F(ChooseExportProgramTest, OffersTextvyAndTheEditorsFoundOnTheSystem) {
+    launcher.installed = {"kate", "gedit", "notepad.exe"};
+    ui.PressNext(3);  // Annat program... is not chosen: Avbryt
+    ui.PressNext(std::nullopt);
+    ui.PressNext(0);
+    ui.PressNext(2);
+    EXPECT_EQ(Choose("/usr/bin/mousepad"), "/usr/bin/mousepad");
+    EXPECT_EQ(Choose("/usr/bin/mousepad"), "/usr/bin/mousepad");
+    EXPECT_EQ(Choose("/usr/bin/mousepad"), "textvy.exe");
+    EXPECT_EQ(Choose("textvy.exe"), "kate");
+    ASSERT_EQ(ui.button_sets.size(), 4u);
+    EXPECT_EQ(ui.button_sets[0],
+              (std::vector<std::string>{"Textvy", "gedit", "kate", "Annat program...", "Avbryt"}));
     EXPECT_EQ(ui.shown[0].title, "Val av exportfil");
-    EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(ui.shown[0].icon, Icon::Question);
-    EXPECT_EQ(ui.shown[0].default_answer, Answer::Cancel);
-    EXPECT_EQ(ui.shown[1], ui.shown[0]);
+    for (const MessageBox& box : ui.shown) {
+        EXPECT_EQ(box.text.find("NotePad"), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("WordPad"), std::string::npos) << box.text;
+    }
     EXPECT_TRUE(ui.dialogs.empty());
     EXPECT_TRUE(launcher.started.empty());
-}
-
-TEST_F(ChooseExportProgramTest, SecondYesSetsNotepad) {
-    ui.AnswerNext(Answer::Yes);
-    ui.AnswerNext(Answer::Yes);
-    EXPECT_EQ(Choose("textvy.exe"), "notepad.exe");
-    ASSERT_EQ(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[1].buttons, Buttons::YesNo);
-    EXPECT_EQ(ui.shown[1].default_answer, std::nullopt);  // "Ja" is the first button
-    EXPECT_TRUE(ui.dialogs.empty());
 }
 
 TEST_F(ChooseExportProgramTest, ChosenProgramIsConfirmedAndTried) {
     std::string program = dir.File("my editor");
     test::WriteAll(program, "");
-    ui.AnswerNext(Answer::Yes);
-    ui.AnswerNext(Answer::No);
+    ui.PressNext(1);  // no editor installed: Annat program...
     ui.ChooseNext(program);
     EXPECT_EQ(Choose("textvy.exe"), program);
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].proposed_path, "textvy.exe");
-    EXPECT_EQ(ui.dialogs[0].filter.substr(0, 21), "Program (*.exe)|*.exe");
-    EXPECT_EQ(ui.dialogs[0].filter_index, 1);
-    ASSERT_EQ(ui.shown.size(), 3u);
-    EXPECT_EQ(ui.shown[2], (MessageBox{"Exportfil",
+    EXPECT_EQ(ui.dialogs[0].filter, "Alla filer (*)|*");
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1], (MessageBox{"Exportfil",
                                        "Programmet Du valt att exportera till är " + program +
                                            " som Mivra nu försöker öppna. Om det inte blir bra "
                                            "måste Du välja en annan exportfil.",
@@ -227,15 +225,13 @@ TEST_F(ChooseExportProgramTest, ChosenProgramIsConfirmedAndTried) {
 }
 
 TEST_F(ChooseExportProgramTest, CancelledOrMissingChoiceKeepsTheProgram) {
-    ui.AnswerNext(Answer::Yes);
-    ui.AnswerNext(Answer::No);
+    ui.PressNext(1);
     ui.ChooseNext(std::nullopt);
     EXPECT_EQ(Choose("/usr/bin/gedit"), "/usr/bin/gedit");
-    ui.AnswerNext(Answer::Yes);
-    ui.AnswerNext(Answer::No);
-    ui.ChooseNext(dir.File("gone.exe"));
+    ui.PressNext(1);
+    ui.ChooseNext(dir.File("gone"));
     EXPECT_EQ(Choose("/usr/bin/gedit"), "/usr/bin/gedit");
-    EXPECT_EQ(ui.shown.size(), 4u);  // no confirmation
+    EXPECT_EQ(ui.shown.size(), 2u);  // no confirmation
     EXPECT_TRUE(launcher.started.empty());
 }
 
@@ -243,8 +239,7 @@ TEST_F(ChooseExportProgramTest, ThisProgramOrItsUninstallerBecomesNotepad) {
     for (const char* name : {"MiVrA.ExE", "unins000.exe", "mivra"}) {
         std::string program = dir.File(name);
         test::WriteAll(program, "");
-        ui.AnswerNext(Answer::Yes);
-        ui.AnswerNext(Answer::No);
+        ui.PressNext(1);
         ui.ChooseNext(program);
         EXPECT_EQ(Choose("textvy.exe"), "notepad.exe") << name;
         EXPECT_NE(ui.shown.back().text.find("är notepad.exe som"), std::string::npos);

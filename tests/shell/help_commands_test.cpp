@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QtTest>
+#include <filesystem>
 
 #include "shell/help_rules.h"
 #include "support/window_harness.h"
@@ -36,22 +37,31 @@ class HelpCommandsTest : public QObject {
         if (tools.size() > 1) QCOMPARE(tools[tools.size() - 2], QString("-"));
     }
 
-    void manualOpensTheLocalPageOnlyAfterOk() {
+    // F1 opens the local manual at once, with nothing said of the Internet;
+    // a manual nothing can show, or one that is missing, is said.
+    void manualOpensTheLocalFileAndSaysWhenItCannot() {
         test::WindowHarness h;
         std::string manual = h.dir.File("program/handbok/mivra.htm");
-        h.ui.AnswerNext(Answer::Cancel);
         h.window->action("Handbok")->trigger();
-        QCOMPARE(h.ui.shown.size(), size_t{1});
-        QCOMPARE(h.ui.shown[0], ManualQuestion(manual));
-        QCOMPARE(h.ui.shown[0].text, "Handboken finns på adress " + manual +
-                                         " och Du kopplas nu dit om Du är ansluten till Internet.");
         QVERIFY(h.launcher.opened.empty());
+        QCOMPARE(h.ui.shown.size(), size_t{1});
+        QCOMPARE(h.ui.shown[0], ManualNotShown(manual, false));
+        QVERIFY(h.ui.shown[0].text.find(manual + " saknas") != std::string::npos);
 
-        h.ui.AnswerNext(Answer::Ok);
-        h.launcher.open_succeeds = false;  // a page that cannot be opened is passed over
+        std::filesystem::create_directories(h.dir.File("program/handbok"));
+        test::WriteAll(manual, "<html></html>");
         h.window->action("Handbok")->trigger();
         QCOMPARE(h.launcher.opened, std::vector<std::string>{manual});
+        QCOMPARE(h.ui.shown.size(), size_t{1});
+
+        h.launcher.open_succeeds = false;
+        h.window->action("Handbok")->trigger();
         QCOMPARE(h.ui.shown.size(), size_t{2});
+        QCOMPARE(h.ui.shown[1], ManualNotShown(manual, true));
+        for (const MessageBox& box : h.ui.shown) {
+            QVERIFY(box.text.find("Internet") == std::string::npos);
+            QCOMPARE(box.buttons, Buttons::Ok);
+        }
     }
 
     void manualIsInstalledBesideThePrograms() {

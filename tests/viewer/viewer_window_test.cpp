@@ -189,8 +189,8 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(rig.ui.shown.size(), 1u);
         QVERIFY(rig.ui.shown[0] ==
                 (MessageBox{.title = "Textvy",
-                            .text = "Filen är för stor för att öppnas i Textvy. Använd NotePad "
-                                    "(Anteckningar) istället.",
+                            .text = "Filen är för stor för att öppnas i Textvy. Den öppnas i "
+                                    "stället i skrivbordets textredigerare.",
                             .icon = Icon::Critical,
                             .buttons = Buttons::Ok}));
         QCOMPARE(rig.launcher.opened, std::vector<std::string>{rig.dir.File("Ver.txt")});
