@@ -35,6 +35,9 @@ set(expected
     share/mivra/handbok/mivra.htm
     share/mivra/mivra_qt_sv.qm)
 file(GLOB_RECURSE found RELATIVE "${PREFIX}" "${PREFIX}/*")
+# The desktop's caches that the install step rebuilt are checked below.
+list(FILTER found EXCLUDE REGEX "^share/mime/[^/]+$|^share/mime/application/")
+list(FILTER found EXCLUDE REGEX "^share/applications/mimeinfo.cache$")
 list(SORT found)
 if(NOT found STREQUAL expected)
   string(REPLACE ";" "\n  " found_lines "${found}")
@@ -58,15 +61,15 @@ foreach(line "Exec=mivra %f" "Icon=se.mivra.Mivra" "Categories=Office;Finance;"
   endif()
 endforeach()
 
-# The file type is known by name and by the ledger's first bytes, which are
-# Windows-1252: the escaped ö must reach the compiled magic as the byte F6.
+# Installing outside a package registers the file type and the programs that
+# open it, so a double-click on a ledger starts Mivra. The type is known by
+# name and by the ledger's first bytes, which are Windows-1252: the escaped ö
+# must reach the compiled magic as the byte F6.
 find_program(UPDATE_MIME update-mime-database)
 if(UPDATE_MIME)
-  set(mime "${PREFIX}/mime-check/mime")
-  file(COPY "${PREFIX}/share/mime/packages" DESTINATION "${mime}")
-  execute_process(COMMAND "${UPDATE_MIME}" "${mime}" RESULT_VARIABLE rc ERROR_QUIET)
-  if(NOT rc EQUAL 0)
-    fail("update-mime-database refused the file type (${rc})")
+  set(mime "${PREFIX}/share/mime")
+  if(NOT EXISTS "${mime}/application/x-mivra-bok.xml")
+    fail("the install step did not register the .bok type (update-mime-database)")
   endif()
   file(READ "${mime}/globs2" globs)
   if(NOT globs MATCHES "application/x-mivra-bok:\\*\\.bok")
@@ -77,7 +80,17 @@ if(UPDATE_MIME)
   if(NOT magic MATCHES "3e303d000f4d6976726120626f6b66f672696e67")
     fail("the compiled magic does not hold the ledger's identification text")
   endif()
-  file(REMOVE_RECURSE "${PREFIX}/mime-check")
+endif()
+find_program(UPDATE_DESKTOP update-desktop-database)
+if(UPDATE_DESKTOP)
+  set(cache "${PREFIX}/share/applications/mimeinfo.cache")
+  if(NOT EXISTS "${cache}")
+    fail("the install step did not run update-desktop-database")
+  endif()
+  file(STRINGS "${cache}" handlers REGEX "^application/x-mivra-bok=")
+  if(NOT handlers MATCHES "se\\.mivra\\.Mivra\\.desktop")
+    fail("mimeinfo.cache does not give .bok files to Mivra: ${handlers}")
+  endif()
 endif()
 
 # The installed programs run from the prefix. A sanitizer build's programs
