@@ -97,9 +97,9 @@ TEST(Cli, SwedishCommandNamesWithTheEnglishOnesAsAliases) {
 
     test::TempDir dir;
     std::string path = dir.File("a.bok");
-    ASSERT_EQ(Cli({"new", path, "--year", "2015"}).code, 0);
+    ASSERT_EQ(Cli({"new", path, "--year", "2015", "--kontoplan", "ab"}).code, 0);
     const CliArgs post{path,   "--date", "150105", "--text", "S",   "--row",
-                       "1920", "100",    "--row",  "3000",   "100-"};
+                       "1930", "100",    "--row",  "3004",   "100-"};
     struct Pair {
         std::string swedish, english;
         CliArgs args;
@@ -115,7 +115,9 @@ TEST(Cli, SwedishCommandNamesWithTheEnglishOnesAsAliases) {
         auto b = Cli(english);
         EXPECT_EQ(a.code, 0) << pair.swedish << a.err;
         EXPECT_EQ(b.code, a.code) << pair.english << b.err;
-        if (pair.swedish != "bokför") EXPECT_EQ(b.out, a.out) << pair.english;
+        if (pair.swedish != "bokför") {
+            EXPECT_EQ(b.out, a.out) << pair.english;
+        }
     }
     // Both postings went in: voucher 1 by its Swedish name, 2 by the alias.
     EXPECT_NE(Cli({"visa", path, "2"}).out.find("S"), std::string::npos);

@@ -183,7 +183,7 @@ class ChooseExportProgramTest : public ::testing::Test {
 // program, or Avbryt; closing the box keeps the program as well.
 TEST_F(ChooseExportProgramTest, OffersTextvyAndTheEditorsFoundOnTheSystem) {
     launcher.installed = {"kate", "gedit", "notepad.exe"};
-    ui.PressNext(3);  // Annat program... is not chosen: Avbryt
+    ui.PressNext(4);  // Avbryt
     ui.PressNext(std::nullopt);
     ui.PressNext(0);
     ui.PressNext(2);
