@@ -13,10 +13,17 @@ namespace {
 const CliCommand kCommands[] = {
     {"ny",
      {"new"},
-     "BOK [--year ÅÅÅÅ] [--kontoplan ab|ef|förening]",
+     "BOK [--year ÅÅÅÅ] [--kontoplan ab|ef|förening]\n"
+     "  ny BOK --från FÖRRA.bok [--force]",
      "Skapar en ny bokföringsbok (finns filen redan vägras det). --kontoplan fyller\n"
      "i kontoplanen ur BAS 2026 för ett aktiebolag (ab), en enskild firma (ef) eller\n"
-     "en förening och sparar företagsformen; utan den är kontoplanen tom.\n",
+     "en förening och sparar företagsformen; utan den är kontoplanen tom.\n"
+     "Med --från skapas nästa års bokföringsbok från FÖRRA.bok: egenskaperna med det\n"
+     "följande räkenskapsåret, kontoplanstypen, hela kontoplanen med utgående balanser\n"
+     "som ingående (konton med saldo 0,00 öppnar på 0,00), snabbkonteringarna och\n"
+     "inställningarna bredvid boken (organisationsnummer, företagsform, momskoder).\n"
+     "Summerar balanserna inte till noll (årets resultat ej bokfört) vägras det\n"
+     "och ingenting skapas, om inte --force anges.\n",
      RunNew},
     {"kontroll",
      {"check"},
@@ -65,8 +72,11 @@ const CliCommand kCommands[] = {
      {},
      "BOK [--account NNNN] [--date ÅÅMMDD] [--again] [--wait SEKUNDER]",
      "Bokför årets resultat (kontona 3000-9999) på konto 8999 mot ett konto för\n"
-     "eget kapital (förslag: 2099, annars 2019, annars 2010), per räkenskapsårets\n"
-     "sista dag, så att nästa års ingående balanser går jämnt ut. Har resultatet\n"
+     "eget kapital 2000-2099 per räkenskapsårets sista dag, så att nästa års\n"
+     "ingående balanser går jämnt ut. Förslag efter företagsformen: 2099 för\n"
+     "aktiebolag, 2069 för förening, 2010 för enskild näringsverksamhet; utan\n"
+     "företagsform det konto kontoplanen pekar på. Ett konto som saknas skapas med\n"
+     "sitt BAS-namn. Belopp över 100 miljoner delas på flera rader. Har resultatet\n"
      "redan bokförts vägras det utan --again.\n",
      RunBokslut},
     {"visa", {}, "BOK N", "Visar verifikation N med dess rader, kontonamn och belopp.\n", RunVisa},
@@ -89,11 +99,14 @@ const CliCommand kCommands[] = {
      RunKorrigera},
     {"moms",
      {},
-     "BOK --period PERIOD [--orgnr NNNNNN-NNNN] [-o FIL] [--eskd FIL]\n"
-     "       [--bokför [--force] [--wait SEKUNDER]]",
+     "BOK --period PERIOD [--med ANDRA.bok] [--orgnr NNNNNN-NNNN] [-o FIL]\n"
+     "       [--eskd FIL] [--bokför [--force] [--wait SEKUNDER]]",
      "Momsdeklaration för PERIOD (ÅÅÅÅ-MM, ÅÅÅÅ-Qn eller år): rapporten till FIL eller\n"
      "standard ut, med --eskd filen för Skatteverkets e-tjänst och med --bokför\n"
-     "momsavräkningen (verifikationsnumret skrivs på standard fel).\n",
+     "momsavräkningen (verifikationsnumret skrivs på standard fel). Ett kvartal som\n"
+     "går över årsskiftet i ett brutet räkenskapsår tas fram med --med och det andra\n"
+     "årets bok; avräkningen bokförs i boken som har periodens sista dag.\n"
+     "Organisationsnumret sparas för bokföringsboken.\n",
      RunMoms},
     {"sru",
      {},
