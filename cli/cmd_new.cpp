@@ -137,11 +137,9 @@ int RunNew(const CliArgs& args, CliIo& io) {
     if (path.empty() ||
         (!from.empty() && (year != 0 || starter_chart || form != CompanyForm::Unknown)) ||
         (force && from.empty())) {
-        io.err << "Användning: mivra-cli ny BOK [--year ÅÅÅÅ] [--kontoplan ab|ef|förening]
-                  "
-                  "            mivra-cli ny BOK --från FÖRRA.bok [--force]
-                  ";
-            return 2;
+        io.err << "Användning: mivra-cli ny BOK [--year ÅÅÅÅ] [--kontoplan ab|ef|förening]\n"
+                  "            mivra-cli ny BOK --från FÖRRA.bok [--force]\n";
+        return 2;
     }
     if (FileExists(path)) {
         io.err << "Filen " << path << " finns redan. Mivra skriver inte över den.\n";

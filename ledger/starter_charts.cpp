@@ -218,12 +218,11 @@ Status WriteStarterChart(Ledger& ledger, CompanyForm form, FileLayer& files) {
 }
 
 bool SaveCompanyForm(const std::string& ledger_path, CompanyForm form, FileLayer& files) {
-    // A settings file left beside an earlier ledger of the same name keeps
-    // what it holds; only the form is the new ledger's.
-    std::optional<LedgerSettings> settings = LoadLedgerSettings(ledger_path, files);
-    if (!settings) return false;
-    settings->company_form = form;
-    return SaveLedgerSettings(ledger_path, *settings, files);
+    // Written afresh: a settings file an earlier ledger left at this name
+    // (its organisation number, its reported VAT periods) is not this one's.
+    LedgerSettings settings;
+    settings.company_form = form;
+    return SaveLedgerSettings(ledger_path, settings, files);
 }
 
 }  // namespace mivra

@@ -22,7 +22,7 @@ std::vector<std::pair<int, std::string>> StarterChartFor(CompanyForm form);
 // Names the chart's accounts in `ledger` (a new one, open for writing; the
 // other slots are left as they are) and remembers the form in the ledger's
 // settings file, where the tax return and the year-end close look for it.
-// The form alone, into the settings file beside `ledger_path`; false on failure.
+// A new ledger's settings file holding the form alone; false on failure.
 [[nodiscard]] bool SaveCompanyForm(const std::string& ledger_path, CompanyForm form,
                                    FileLayer& files = DiskFiles());
 [[nodiscard]] Status WriteStarterChart(Ledger& ledger, CompanyForm form,

@@ -188,7 +188,7 @@ TEST_F(CreateLedgerTest, AFormsChartIsWrittenWithTheFormBesideIt) {
     auto settings = LoadLedgerSettings(path);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->company_form, CompanyForm::Forening);
-    EXPECT_EQ(settings->org_nr, "802400-1234");  // what was there is kept
+    EXPECT_EQ(settings->org_nr, "");  // an earlier ledger's number is not this one's
 }
 
 }  // namespace
