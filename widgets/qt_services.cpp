@@ -116,7 +116,8 @@ Answer QtUserInterface::ShowMessage(const MessageBox& box) {
 
 std::optional<std::size_t> QtUserInterface::ChooseButton(const MessageBox& box,
                                                          const std::vector<std::string>& buttons) {
-    QMessageBox mb(parent_);
+    const QPointer<QWidget> owner = Owner();
+    QMessageBox mb(owner);
     mb.setWindowTitle(ToQString(box.title));
     mb.setText(ToQString(box.text));
     mb.setIcon(box.icon == Icon::Question ? QMessageBox::Question : QMessageBox::Information);
@@ -126,6 +127,7 @@ std::optional<std::size_t> QtUserInterface::ChooseButton(const MessageBox& box,
     if (added.empty()) return std::nullopt;
     mb.setDefaultButton(qobject_cast<QPushButton*>(added.front()));
     mb.exec();
+    ReturnTo(owner);
     for (std::size_t i = 0; i < added.size(); ++i)
         if (mb.clickedButton() == added[i]) return i;
     return std::nullopt;
