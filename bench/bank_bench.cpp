@@ -30,6 +30,10 @@ class SilentUi final : public UserInterface {
     std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
         return std::nullopt;
     }
+    std::optional<std::size_t> ChooseButton(const MessageBox&,
+                                            const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
 };
 
 std::string Counterparty(int i) { return "Leverant\xC3\xB6r nummer " + std::to_string(i); }
