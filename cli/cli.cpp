@@ -87,12 +87,24 @@ constexpr const char* kUsage =
     "      och rader i en momsredovisad period bokförs bara med --force. Till sist jämförs\n"
     "      kontoutdragets utgående saldo med bokföringen. Slutkod 0: inläst, 1: vägrad\n"
     "      (inget bokfört), 2: fel i kommandot eller filen kan inte läsas.\n"
+    "  underlag BOK N [FIL ...] [--wait SEKUNDER]\n"
+    "      Utan FIL: listar verifikation N:s underlag (kvitton, fakturor). Med FIL: kopierar\n"
+    "      filerna till BOK:s mapp för underlag (namn.underlag) som underlag till\n"
+    "      verifikation N. Finns verifikationen inte, eller kan en fil inte läsas, läggs\n"
+    "      inget till (slutkod 1). Underlag tas aldrig bort.\n"
+    "  underlag BOK N --felaktig NR SKÄL [--wait SEKUNDER]\n"
+    "      Markerar verifikation N:s underlag nummer NR (som listan visar dem) som\n"
+    "      felaktigt, med skälet. Filen finns kvar.\n"
+    "  logg BOK\n"
+    "      Skriver bokföringsbokens behandlingshistorik (namn.logg): en rad per händelse\n"
+    "      med tid, signatur, händelse och detaljer. Signaturen är inställningen Signatur\n"
+    "      i Mivra, i mivra-cli miljövariabeln MIVRA_SIGNATUR, annars inloggningsnamnet.\n"
     "\n"
     "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
     "eller i ett annat kommando vägrar de kommandon som skriver i den (post,\n"
     "check --repair, korrigera, bokslut, moms --bokför, sie-import --append,\n"
-    "bank --bokför) med slutkod 1; med --wait SEKUNDER väntar de så länge på att\n"
-    "den blir ledig.\n";
+    "bank --bokför, underlag med FIL eller --felaktig) med slutkod 1; med --wait\n"
+    "SEKUNDER väntar de så länge på att den blir ledig.\n";
 
 }  // namespace
 
@@ -115,6 +127,8 @@ int RunCli(const CliArgs& args, CliIo& io) {
     if (command == "korrigera") return RunKorrigera(rest, io);
     if (command == "moms") return RunMoms(rest, io);
     if (command == "bank") return RunBank(rest, io);
+    if (command == "underlag") return RunUnderlag(rest, io);
+    if (command == "logg") return RunLogg(rest, io);
     io.err << "Okänt kommando: " << command << "\n\n" << kUsage;
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "entry/correction.h"
 #include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -114,7 +115,7 @@ Outcome<VoucherRecord> CheckVoucher(AccountTable& accounts, const LedgerProperti
     return voucher;
 }
 
-Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
+Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input, PostedBy how) {
     if (ledger.read_only()) return Refused(ReadOnlyLedgerText(ledger.ledger_path).c_str());
     // One more voucher would give a number that no opening can read back.
     if (ledger.voucher_count() >= kMaxVouchers) return Refused(kLedgerFullText);
@@ -161,7 +162,12 @@ Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
         return failure;
     }
     ledger.next_voucher_no = voucher_no + 1;
-    return PostedVoucher{voucher_no, voucher};
+    std::optional<int> corrected;
+    if (how == PostedBy::Correction) corrected = CorrectedVoucherNo(voucher.text);
+    HistoryEvent event =
+        corrected ? CorrectionEvent(*corrected, voucher_no) : VoucherPostedEvent(voucher_no, how);
+    auto history = RecordHistory(ledger.ledger_path, event, DiskFiles(), voucher_no - 1);
+    return PostedVoucher{voucher_no, voucher, std::move(history)};
 }
 
 }  // namespace mivra

@@ -1,5 +1,7 @@
 #include "ledger/create_ledger.h"
 
+#include "ledger/history.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -143,6 +145,9 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
     // full disk must never leave a broken ledger that every later start trips on.
     std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (!WriteFileAtomically(path, bytes, ctx.files)) return CreateFailure();
+    if (auto failed = RecordHistory(path, LedgerCreatedEvent(), ctx.files)) {
+        ctx.ui.ShowMessage(*failed);
+    }
 
     if (fill_chart && options.interactive) {
         ctx.ui.ShowMessage({"Meddelande",

@@ -48,6 +48,13 @@ class UserInterface {
     virtual Answer ShowMessage(const MessageBox& box) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
+    // A line of text the user types (UTF-8), `proposed` filled in; nothing
+    // when cancelled. A program that cannot ask gets nothing.
+    virtual std::optional<std::string> AskText(const std::string& /*title*/,
+                                               const std::string& /*prompt*/,
+                                               const std::string& /*proposed*/) {
+        return std::nullopt;
+    }
 };
 
 struct CalendarDate {

@@ -44,6 +44,8 @@ ReportInfo Info(ReportKind kind) {
             return {"Sru.txt", "SRU-rapport", true};
         case ReportKind::VatReturn:
             return {"Momsdeklaration.txt", "momsdeklarationen", false};
+        case ReportKind::History:
+            return {"Historik.txt", "behandlingshistoriken", false};
     }
     return {"", "", false};
 }

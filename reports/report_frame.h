@@ -30,11 +30,13 @@ enum class ReportKind {
     Income,        // "Resultat.txt"
     Sru,           // "Sru.txt"
     VatReturn,     // "Momsdeklaration.txt"
+    History,       // "Historik.txt"
 };
 inline constexpr ReportKind kAllReportKinds[] = {
     ReportKind::AccountList, ReportKind::VoucherList, ReportKind::TrialBalance,
     ReportKind::Statements,  ReportKind::Vat,         ReportKind::Balance,
     ReportKind::Income,      ReportKind::Sru,         ReportKind::VatReturn,
+    ReportKind::History,
 };
 
 // The file name in the data folder ("Saldo.txt").

@@ -19,6 +19,8 @@ class QtUserInterface final : public UserInterface {
     void SetParent(QWidget* parent) { parent_ = parent; }
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& proposed) override;
 
   private:
     QWidget* Owner() const;

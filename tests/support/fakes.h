@@ -34,16 +34,23 @@ class ScriptedUi final : public UserInterface {
     // The next file dialog returns this path; nothing means "cancelled". A
     // dialog nobody scripted is cancelled.
     void ChooseNext(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+    // The next text question gets this; nothing means "Avbryt". A text
+    // question nobody scripted is cancelled.
+    void TypeNext(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
 
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& proposed) override;
 
     std::vector<MessageBox> shown;
     std::vector<FileDialogRequest> dialogs;
+    std::vector<std::string> text_prompts;
 
   private:
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> files_;
+    std::deque<std::optional<std::string>> texts_;
 };
 
 class FixedClock final : public Clock {
