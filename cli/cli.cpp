@@ -133,6 +133,24 @@ const CliCommand kCommands[] = {
      "kontoutdragets utgående saldo med bokföringen. Slutkod 0: inläst, 1: vägrad\n"
      "(inget bokfört), 2: fel i kommandot eller filen kan inte läsas.\n",
      RunBank},
+    {"underlag",
+     {},
+     "BOK N [FIL ...] [--wait SEKUNDER]\n"
+     "  underlag BOK N --felaktig NR SKÄL [--wait SEKUNDER]",
+     "Utan FIL: listar verifikation N:s underlag (kvitton, fakturor). Med FIL: kopierar\n"
+     "filerna till BOK:s mapp för underlag (namn.underlag) som underlag till\n"
+     "verifikation N. Finns verifikationen inte, eller kan en fil inte läsas, läggs\n"
+     "inget till (slutkod 1). Underlag tas aldrig bort. Med --felaktig markeras\n"
+     "underlag nummer NR (som listan visar dem) som felaktigt, med skälet; filen\n"
+     "finns kvar.\n",
+     RunUnderlag},
+    {"logg",
+     {},
+     "BOK",
+     "Skriver bokföringsbokens behandlingshistorik (namn.logg): en rad per händelse\n"
+     "med tid, signatur, händelse och detaljer. Signaturen är inställningen Signatur\n"
+     "i Mivra, i mivra-cli miljövariabeln MIVRA_SIGNATUR, annars inloggningsnamnet.\n",
+     RunLogg},
 };
 
 constexpr const char* kUsageEnd =
@@ -143,8 +161,8 @@ constexpr const char* kUsageEnd =
     "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
     "eller i ett annat kommando vägrar de kommandon som skriver i den (bokför,\n"
     "kontroll --repair, korrigera, bokslut, moms --bokför, sie-import --append,\n"
-    "bank --bokför) med slutkod 1; med --wait SEKUNDER väntar de så länge på att\n"
-    "den blir ledig.\n";
+    "bank --bokför, underlag med FIL eller --felaktig) med slutkod 1; med --wait\n"
+    "SEKUNDER väntar de så länge på att den blir ledig.\n";
 
 std::string Usage() {
     std::ostringstream text;

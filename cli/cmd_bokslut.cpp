@@ -88,6 +88,12 @@ int RunBokslut(const CliArgs& args, CliIo& io) {
     if (opened->torn_tail) io.err << TornTailNotice(*opened->torn_tail) << "\n";
     auto posted = PostYearResult(opened->ledger, account, date);
     if (!posted) return Refuse(io, posted.failure().message.text);
+    for (const PostedVoucher& p : *posted) {
+        if (p.history_failure) {
+            TellHistoryFailure(io, p.history_failure);
+            break;
+        }
+    }
     io.out << YearResultPostedText(*posted, account) << "\n";
     return 0;
 }

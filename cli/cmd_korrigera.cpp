@@ -84,8 +84,9 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
     PrintOpeningRepairs(*opened, io);
     auto correction = PrepareCorrection(opened->ledger, parsed->voucher_no, date);
     if (!correction) return Refuse(io, correction.failure());
-    auto posted = PostVoucher(opened->ledger, correction->input);
+    auto posted = PostVoucher(opened->ledger, correction->input, PostedBy::Correction);
     if (!posted) return Refuse(io, posted.failure());
+    TellHistoryFailure(io, posted->history_failure);
     // A script reads the bare number; a person gets a sentence, as from post.
     if (io.out_is_terminal) {
         io.out << "Verifikation " << posted->voucher_no << " bokförd. Den korrigerar verifikation "

@@ -247,8 +247,9 @@ int RunMoms(const CliArgs& args, CliIo& io) {
 
     auto writable = OpenLedger(io.files, o.ledger_path, {.lock = lock});
     if (!writable) return Refuse(io, writable.failure().message.text);
-    auto posted = PostVoucher(writable->ledger, *settlement);
+    auto posted = PostVoucher(writable->ledger, *settlement, PostedBy::VatSettlement);
     if (!posted) return Refuse(io, posted.failure().message.text);
+    TellHistoryFailure(io, posted->history_failure);
     io.err << "Momsavräkningen är bokförd som verifikation " << posted->voucher_no << ".\n";
     settings->vat_reported.emplace_back(period->first, period->last);
     RecordVatSettlement(*settings, writable->ledger.properties, posted->voucher_no);

@@ -106,8 +106,9 @@ int RunPost(const CliArgs& args, CliIo& io) {
     auto opened = OpenLedger(io.files, path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure());
     PrintOpeningRepairs(*opened, io);
-    auto posted = PostVoucher(opened->ledger, prepared->input);
+    auto posted = PostVoucher(opened->ledger, prepared->input, PostedBy::CliPost);
     if (!posted) return Refuse(io, posted.failure());
+    TellHistoryFailure(io, posted->history_failure);
     // A script reads the bare number; a person gets a sentence.
     if (io.out_is_terminal) {
         io.out << "Verifikation " << posted->voucher_no << " bokförd.\n";

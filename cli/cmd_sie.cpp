@@ -184,6 +184,7 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
     if (!plan) return Refuse(io, plan.failure().message.text);
     if (auto s = AppendSieVouchers(opened->ledger, *plan); !s)
         return Refuse(io, s.failure().message.text);
+    TellHistoryFailure(io, RecordSieVouchers(opened->ledger, *plan, io.files));
     PrintLog(io, plan->log);
 
     // The format's own guard against reading the same file twice.

@@ -5,7 +5,10 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "entry/correction.h"
 #include "entry/voucher_search.h"
+#include "ledger/attachments.h"
+#include "ledger/history.h"
 #include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 
@@ -48,6 +51,17 @@ int RunVisa(const CliArgs& args, CliIo& io) {
         return 1;
     }
     io.out << Utf8FromCp1252(ShownVoucherText(*shown));
+    auto history = ReadHistory(args[0], io.files);
+    auto note = CorrectionNote(*ledger, *shown, ParseHistory(history.value_or("")));
+    if (note && !note->empty()) io.out << *note << "\n";
+    auto attachments = LoadAttachments(args[0], io.files);
+    if (!attachments) {
+        io.err << attachments.failure().message.text << "\n";
+        return 1;
+    }
+    for (const auto& a : AttachmentsOf(*attachments, *number)) {
+        io.out << "Underlag: " << AttachmentLine(a) << "\n";
+    }
     return 0;
 }
 

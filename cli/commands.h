@@ -58,6 +58,9 @@ int RefuseUnlessForced(CliIo& io, const MessageBox& question);
 // of the refusal (said on err), or nothing when the voucher may be posted.
 std::optional<int> RefusalBeforePosting(CliIo& io, Ledger& preview, const VoucherInput& input,
                                         bool force);
+// The history line of a posting that could not be written, said on err; the
+// voucher stands, so the command's exit code does not change.
+void TellHistoryFailure(CliIo& io, const std::optional<MessageBox>& failure);
 // Whether `path` is no regular file, saying so on err; the command then exits 1.
 bool LedgerFileMissing(CliIo& io, const std::string& path);
 int RunMoms(const CliArgs& args, CliIo& io);
@@ -78,6 +81,8 @@ struct CliCommand {
 std::span<const CliCommand> CliCommands();
 // The command a word names (its name or an alias), or nothing.
 const CliCommand* FindCliCommand(std::string_view word);
+int RunUnderlag(const CliArgs& args, CliIo& io);
+int RunLogg(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);

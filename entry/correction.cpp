@@ -1,5 +1,6 @@
 #include "entry/correction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -116,6 +117,27 @@ Outcome<PreparedCorrection> PrepareCorrection(Ledger& ledger, int voucher_no,
     if (!earlier) return earlier.failure();
     PreparedCorrection prepared{*original, CorrectionInput(*original, date), *earlier};
     return prepared;
+}
+
+Outcome<std::string> CorrectionNote(Ledger& ledger, const ShownVoucher& voucher,
+                                    const std::vector<HistoryLineFields>& history) {
+    if (auto corrected = CorrectedVoucherNo(voucher.record.text)) {
+        return "Korrigerar verifikation " + std::to_string(*corrected);
+    }
+    auto found = FindCorrection(ledger, voucher.number);
+    if (!found) return found.failure();
+    if (!*found) return std::string();
+    const int correction_no = **found;
+    const std::string details = "verifikation " + std::to_string(correction_no) +
+                                " korrigerar verifikation " + std::to_string(voucher.number);
+    for (const auto& line : history) {
+        if (line.kind == "korrigering" && line.details == details) {
+            return "Korrigerad " +
+                   line.time.substr(0, std::min<std::size_t>(10, line.time.size())) + " av " +
+                   line.signature + " genom verifikation " + std::to_string(correction_no);
+        }
+    }
+    return "Korrigerad genom verifikation " + std::to_string(correction_no);
 }
 
 }  // namespace mivra

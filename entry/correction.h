@@ -11,6 +11,7 @@
 
 #include "entry/posting.h"
 #include "entry/voucher_search.h"
+#include "ledger/history.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
 #include "platform/services.h"
@@ -54,5 +55,13 @@ MessageBox CorrectionQuestion(const PreparedCorrection& prepared);
 // PostVoucher does that.
 [[nodiscard]] Outcome<PreparedCorrection> PrepareCorrection(Ledger& ledger, int voucher_no,
                                                             std::string_view date);
+
+// The lines "Verifikationer" shows about corrections (UTF-8): on a corrected
+// voucher "Korrigerad <date> av <signature> genom verifikation <M>" (date and
+// signature from the history; without them for a correction the history does
+// not know), on a correction "Korrigerar verifikation <N>". Empty for a
+// voucher that is neither.
+[[nodiscard]] Outcome<std::string> CorrectionNote(Ledger& ledger, const ShownVoucher& voucher,
+                                                  const std::vector<HistoryLineFields>& history);
 
 }  // namespace mivra

@@ -4,17 +4,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QValidator>
 
 #include "entry/entry_frames.h"
 #include "entry/entry_tools.h"
 #include "entry/guide.h"
 #include "entry/key_path.h"
+#include "ledger/attachments.h"
 #include "reports/vat_return.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
@@ -102,6 +106,11 @@ void EntryPanel::Build() {
     post_ = make_button("Command1", "Bokför", 2640);
     clear_ = make_button("Command2", "Rensa", 3840);
     guide_ = make_button("Command3", "Guide", 5040);
+    attach_ = make_button("cmdUnderlag", "Underlag...", 6240);
+    connect(attach_, &QPushButton::clicked, this, [this] { ChooseAttachment(); });
+    // Files dropped anywhere on the window are underlag of the voucher in it.
+    window_.setAcceptDrops(true);
+    window_.installEventFilter(this);
 
     auto make_field = [&](const QString& name, int left, int top, int width, int max_length) {
         auto* edit = new QLineEdit(area);
@@ -207,6 +216,7 @@ void EntryPanel::FocusField(EntryField f) {
 }
 
 bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) return Dropped(event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit) return false;
     switch (event->type()) {
@@ -305,6 +315,7 @@ void EntryPanel::Beep() {
 }
 
 void EntryPanel::ClearVoucherRows() {
+    filled_by_ = PostedBy::Window;
     text_->clear();
     for (int row = 0; row < kVoucherRows; ++row) {
         account_field(row)->clear();
@@ -383,11 +394,13 @@ void EntryPanel::Post() {
     const VoucherInput input = Input();
     auto question = ReportedPeriodQuestion(*ledger, input, window_.services().files);
     if (question && window_.Ask(*question) != Answer::Yes) return;
-    auto posted = PostVoucher(*ledger, input);
+    auto posted = PostVoucher(*ledger, input, filled_by_);
     if (!posted) {
         window_.HandleFailure(posted.failure());
         return;
     }
+    if (posted->history_failure) window_.services().ui.ShowMessage(*posted->history_failure);
+    AttachPending(posted->voucher_no);
     // The voucher is on disk; only now does the window move on to the next number.
     window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
     ClearVoucherRows();
@@ -402,6 +415,8 @@ void EntryPanel::Post() {
 
 void EntryPanel::Clear() {
     CloseGuide(window_);
+    pending_.clear();
+    ShowPendingCount();
     date_->clear();
     ClearVoucherRows();
     date_->setFocus(Qt::OtherFocusReason);
@@ -411,6 +426,66 @@ void EntryPanel::ShowTodaysDate() {
     SetFieldText(date_, DateFieldText(window_.services().clock.Today()));
     date_->setFocus(Qt::OtherFocusReason);
     date_->setCursorPosition(static_cast<int>(kDateFieldLength));
+}
+
+void EntryPanel::AddAttachment(const std::string& path) {
+    if (std::find(pending_.begin(), pending_.end(), path) == pending_.end())
+        pending_.push_back(path);
+    ShowPendingCount();
+}
+
+void EntryPanel::ChooseAttachment() {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = "Underlag till verifikationen";
+    request.filter =
+        "Underlag (*.pdf;*.jpg;*.jpeg;*.png)|*.pdf;*.jpg;*.jpeg;*.png|Alla filer (*)|*";
+    request.must_exist = true;
+    if (auto path = window_.services().ui.ChooseFile(request)) AddAttachment(*path);
+}
+
+void EntryPanel::ShowPendingCount() {
+    attach_->setText(pending_.empty() ? QStringLiteral("Underlag...")
+                                      : QStringLiteral("Underlag (%1)...").arg(pending_.size()));
+}
+
+void EntryPanel::AttachPending(int voucher_no) {
+    if (pending_.empty()) return;
+    std::vector<std::string> files;
+    files.swap(pending_);
+    ShowPendingCount();
+    const Ledger* ledger = window_.ledger();
+    if (!ledger) return;
+    auto attached = AttachFiles(*ledger, voucher_no, files, window_.services().files);
+    if (!attached) {
+        // The voucher is posted; only its underlag is missing, and can be added later.
+        window_.services().ui.ShowMessage({"Underlag",
+                                           "Verifikation " + std::to_string(voucher_no) +
+                                               " är bokförd, men underlaget kunde "
+                                               "inte sparas: " +
+                                               attached.failure().message.text +
+                                               " Bifoga det under Verifikationer... i Dagbok.",
+                                           Icon::Warning, Buttons::Ok});
+        return;
+    }
+    if (attached->history_failure) window_.services().ui.ShowMessage(*attached->history_failure);
+}
+
+bool EntryPanel::Dropped(QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!drag->mimeData()->hasUrls() || !window_.ledger()) return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    if (event->type() != QEvent::Drop) return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls() || !window_.ledger()) return false;
+    for (const QUrl& url : drop->mimeData()->urls()) {
+        if (url.isLocalFile()) AddAttachment(url.toLocalFile().toUtf8().toStdString());
+    }
+    drop->acceptProposedAction();
+    return true;
 }
 
 void ClearVoucherRows(MainWindow& window) {

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "entry/entry_rules.h"
 #include "entry/posting.h"
@@ -48,6 +49,7 @@ class EntryPanel : public QObject {
     QPushButton* clear_button() const { return clear_; }
     QPushButton* guide_button() const { return guide_; }
     QLabel* difference_label() const { return difference_; }
+    QPushButton* attach_button() const { return attach_; }
     QWidget* field(EntryField f) const;
 
     // The rules other commands call (quick postings, the guide).
@@ -72,6 +74,19 @@ class EntryPanel : public QObject {
     // The fields as Windows-1252 texts.
     VoucherInput Input() const;
 
+    // Who filled the rows now standing, for the history of the posting; the
+    // window itself again once they are emptied.
+    void set_filled_by(PostedBy how) { filled_by_ = how; }
+    PostedBy filled_by() const { return filled_by_; }
+
+    // Underlag for the voucher being entered: files (UTF-8 paths) attached to
+    // the number it gets once posted. "Underlag..." adds one, as does a file
+    // dropped on the window; Rensa lets go of them.
+    void AddAttachment(const std::string& path);
+    const std::vector<std::string>& pending_attachments() const { return pending_; }
+    // Underlag...: a file chosen in the file dialog.
+    void ChooseAttachment();
+
     // How often a refused key has beeped (tests listen for the beep here).
     int beep_count() const { return beeps_; }
 
@@ -88,15 +103,21 @@ class EntryPanel : public QObject {
     QPushButton* clear_ = nullptr;
     QPushButton* guide_ = nullptr;
     QLabel* difference_ = nullptr;
+    QPushButton* attach_ = nullptr;
+    std::vector<std::string> pending_;
     EntryFrames* frames_ = nullptr;
     // The field that last took the focus: only its own loss of focus runs a
     // leave rule, not the stray one Qt sends when a rule moves the focus on.
     QLineEdit* current_ = nullptr;
     int beeps_ = 0;
+    PostedBy filled_by_ = PostedBy::Window;
 
     void Build();
     // The difference between debit and credit of the rows as typed so far.
     void ShowDifference();
+    void ShowPendingCount();
+    void AttachPending(int voucher_no);
+    bool Dropped(QEvent* event);
     bool KeyPress(QLineEdit* edit, QKeyEvent* event);
     void KeyRelease(QLineEdit* edit, QKeyEvent* event);
     void FieldLeft(QLineEdit* edit);

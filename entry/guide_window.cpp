@@ -90,6 +90,7 @@ void ShowGuide(MainWindow& window) {
             SetFieldText(StepField(*panel, step), step.text);
         }
     }
+    if (panel) panel->set_filled_by(PostedBy::Guide);
     // The example is only known now; the empty labels had nothing to fit.
     FitCaptions(guide);
 }

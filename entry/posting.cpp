@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "entry/correction.h"
 #include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -158,7 +159,7 @@ Outcome<VoucherRecord> CheckVoucherRows(AccountTable& accounts, const LedgerProp
     return checks.Voucher(date, text);
 }
 
-Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
+Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input, PostedBy how) {
     if (ledger.read_only()) return Refused(ReadOnlyLedgerText(ledger.ledger_path).c_str());
     // One more voucher would give a number that no opening can read back.
     if (ledger.voucher_count() >= kMaxVouchers) return Refused(kLedgerFullText);
@@ -205,7 +206,12 @@ Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input) {
         return failure;
     }
     ledger.next_voucher_no = voucher_no + 1;
-    return PostedVoucher{voucher_no, voucher};
+    std::optional<int> corrected;
+    if (how == PostedBy::Correction) corrected = CorrectedVoucherNo(voucher.text);
+    HistoryEvent event =
+        corrected ? CorrectionEvent(*corrected, voucher_no) : VoucherPostedEvent(voucher_no, how);
+    auto history = RecordHistory(ledger.ledger_path, event, DiskFiles(), voucher_no - 1);
+    return PostedVoucher{voucher_no, voucher, std::move(history)};
 }
 
 }  // namespace mivra

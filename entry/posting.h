@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ledger/history.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
 
@@ -25,6 +27,9 @@ struct VoucherInput {
 struct PostedVoucher {
     int voucher_no = 0;
     VoucherRecord record;
+    // Set when the history line could not be written: the voucher is posted
+    // all the same, and the user must be told.
+    std::optional<MessageBox> history_failure = std::nullopt;
 };
 
 // The refusal texts of posting (UTF-8), in the order the checks run.
@@ -88,6 +93,9 @@ struct NumberRow {
 // failure is fatal and says the voucher may be in the file. Refused with
 // nothing written: a ledger opened for reading only, and a file whose length
 // no longer matches the voucher count (another program wrote into it).
-[[nodiscard]] Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input);
+// Once posted, the history records the voucher and `how` it came; a
+// correction names the voucher its text says it corrects.
+[[nodiscard]] Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input,
+                                                 PostedBy how);
 
 }  // namespace mivra

@@ -57,6 +57,7 @@ void RunQuickPosting(MainWindow& window, QAction* item, char letter) {
     PanelForm form(*panel);
     bool kontonamn = ToolOn(window.settings.tools, EntryTool::Kontonamn);
     if (!UseQuickPosting(letter, form, *ledger, window.services().ui, kontonamn)) return;
+    panel->set_filled_by(PostedBy::QuickPosting);
     item->setText(MenuCaption(letter, form.Text()));
 }
 

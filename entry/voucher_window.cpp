@@ -13,9 +13,12 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include "entry/attachment_box.h"
 #include "entry/correction.h"
 #include "entry/posting.h"
 #include "entry/quick_posting_commands.h"
+#include "ledger/attachments.h"
+#include "ledger/history.h"
 #include "reports/vat_return.h"
 #include "shell/handed_over_ledgers.h"
 #include "shell/main_window.h"
@@ -24,6 +27,7 @@
 #include "widgets/busy_pointer.h"
 #include "widgets/dialog_fields.h"
 #include "widgets/field_look.h"
+#include "widgets/field_text.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -52,9 +56,11 @@ void ShowPosted(MainWindow& window) {
 
 }  // namespace
 
-void VoucherListModel::SetPager(std::unique_ptr<VoucherPager> pager) {
+void VoucherListModel::SetPager(std::unique_ptr<VoucherPager> pager,
+                                std::map<int, int> attachment_counts) {
     beginResetModel();
     pager_ = std::move(pager);
+    attachment_counts_ = std::move(attachment_counts);
     endResetModel();
 }
 
@@ -69,7 +75,8 @@ int VoucherListModel::columnCount(const QModelIndex& parent) const {
 QVariant VoucherListModel::data(const QModelIndex& index, int role) const {
     if (!pager_ || !index.isValid()) return {};
     if (role == Qt::TextAlignmentRole) {
-        bool right = index.column() == Number || index.column() == Debit;
+        bool right =
+            index.column() == Number || index.column() == Debit || index.column() == Attachments;
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole) return {};
@@ -84,6 +91,10 @@ QVariant VoucherListModel::data(const QModelIndex& index, int role) const {
             return QStringFromCp1252(line->text);
         case Debit:
             return QStringFromCp1252(FormatMagnitude(line->debit));
+        case Attachments: {
+            auto found = attachment_counts_.find(line->number);
+            return found == attachment_counts_.end() ? QVariant() : QVariant(found->second);
+        }
         case Accounts:
             return QStringFromCp1252(AccountsText(line->accounts));
         default:
@@ -102,6 +113,8 @@ QVariant VoucherListModel::headerData(int section, Qt::Orientation orientation, 
             return QStringLiteral("Text");
         case Debit:
             return QStringLiteral("Debet");
+        case Attachments:
+            return QStringLiteral("Underlag");
         case Accounts:
             return QStringLiteral("Konton");
         default:
@@ -143,6 +156,7 @@ VoucherFinder::VoucherFinder(MainWindow& window)
     table_->setColumnWidth(VoucherListModel::Date, Twips(900));
     table_->setColumnWidth(VoucherListModel::Text, Twips(2900));
     table_->setColumnWidth(VoucherListModel::Debit, Twips(1500));
+    table_->setColumnWidth(VoucherListModel::Attachments, Twips(900));
     table_->setGeometry(Twips(240), Twips(1800), Twips(9120), Twips(4560));
     table_->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, [this] { ShowCurrent(); });
@@ -230,7 +244,17 @@ void VoucherFinder::ShowAll() {
 void VoucherFinder::List(std::unique_ptr<VoucherPager> pager) {
     listed_count_ = window_.ledger() ? window_.ledger()->voucher_count() : -1;
     int count = pager->size();
-    model_->SetPager(std::move(pager));
+    // Only the live attachments count; a wrong one is no underlag.
+    std::map<int, int> attachments;
+    if (Ledger* ledger = window_.ledger()) {
+        auto all = LoadAttachments(ledger->ledger_path, window_.services().files);
+        if (all) {
+            for (const auto& a : *all) {
+                if (!a.wrong()) ++attachments[a.voucher_no];
+            }
+        }
+    }
+    model_->SetPager(std::move(pager), std::move(attachments));
     count_->setText(CountText(count));
     if (count > 0) {
         // Newest last, and the newest where the eye lands.
@@ -254,7 +278,7 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(kNothingToLoseProperty, true);
     setModal(false);
-    setFixedSize(Twips(7200), Twips(6000));
+    setFixedSize(Twips(7200), Twips(8040));
 
     const VoucherRecord& record = voucher_.record;
     MakeLabel(this, "lblNummer", QStringLiteral("Verifikation %1").arg(voucher_.number), 240, 120,
@@ -292,6 +316,15 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
               QStringLiteral("Summa kredit: ") + QStringFromCp1252(FormatDecimal(voucher_.credit)),
               3600, 3960, 3200, 300);
 
+    // Who corrected it and when, or which voucher it corrects.
+    QString note;
+    if (Ledger* ledger = window.ledger()) {
+        auto history = ReadHistory(ledger->ledger_path, window.services().files);
+        auto text = CorrectionNote(*ledger, voucher_, ParseHistory(history.value_or("")));
+        if (text) note = ToQString(*text);
+    }
+    MakeLabel(this, "lblKorrigering", note, 240, 4260, 6720, 300);
+
     auto* date_label = new QLabel(QStringLiteral("Korrigeringsdatum:"), this);
     date_label->setGeometry(Twips(240), Twips(4560), Twips(1800), Twips(375));
     date_ = new QLineEdit(this);
@@ -317,6 +350,9 @@ VoucherViewWindow::VoucherViewWindow(MainWindow& window, ShownVoucher voucher, Q
         MakeButton(this, "cmdStang", QString::fromUtf8("Stäng"), 5520, 5280, 1440, 375);
     connect(close_button, &QPushButton::clicked, this, [this] { close(); });
     close_button->setDefault(true);
+
+    auto* attachments = new AttachmentBox(window, voucher_.number, this);
+    attachments->move(Twips(240), Twips(5880));
 
     connect(&window, &MainWindow::ledgerOpened, this, [this] { close(); });
     FixFormSize(this);
@@ -346,11 +382,13 @@ void VoucherViewWindow::Correct() {
     // A correction changes the VAT accounts it touches as much as any voucher does.
     auto question = ReportedPeriodQuestion(*ledger, prepared->input, window_.services().files);
     if (question && window_.Ask(*question) != Answer::Yes) return;
-    auto correction = PostVoucher(*ledger, prepared->input);
+    auto correction = PostVoucher(*ledger, prepared->input, PostedBy::Correction);
     if (!correction) {
         window_.HandleFailure(correction.failure());
         return;
     }
+    if (correction->history_failure)
+        window_.services().ui.ShowMessage(*correction->history_failure);
     ShowPosted(window_);
     emit posted();
     MessageBox offer{"Korrigera",

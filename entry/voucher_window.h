@@ -10,10 +10,13 @@
 // tblVerifikationer (the list), lblAntal (how many are listed), cmdVisa
 // "Visa", cmdStang "Stäng". frmVerifikation: lblNummer, lblDatum, lblText,
 // tblRader (account, name, amount), lblDebet, lblKredit, txtKorrDatum,
-// cmdKorrigera "Korrigera", cmdKopiera "Kopiera till inmatning", cmdStang "Stäng".
+// cmdKorrigera "Korrigera", cmdKopiera "Kopiera till inmatning", cmdStang "Stäng",
+// lblKorrigering (who corrected it, or what it corrects) and the underlag
+// (entry/attachment_box.h).
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <map>
 #include <memory>
 
 #include "entry/voucher_search.h"
@@ -32,11 +35,12 @@ class VoucherListModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    enum Column { Number, Date, Text, Debit, Accounts, ColumnCount };
+    enum Column { Number, Date, Text, Debit, Attachments, Accounts, ColumnCount };
 
     explicit VoucherListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-    // The lines to list; nothing empties the list.
-    void SetPager(std::unique_ptr<VoucherPager> pager);
+    // The lines to list, with how many underlag each voucher has; nothing
+    // empties the list.
+    void SetPager(std::unique_ptr<VoucherPager> pager, std::map<int, int> attachment_counts = {});
     // The voucher number of a row.
     int VoucherNo(int row) const { return pager_ ? pager_->number(row) : 0; }
 
@@ -47,6 +51,7 @@ class VoucherListModel final : public QAbstractTableModel {
 
   private:
     std::unique_ptr<VoucherPager> pager_;
+    std::map<int, int> attachment_counts_;
 };
 
 class VoucherFinder final : public QDialog {

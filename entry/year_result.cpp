@@ -158,7 +158,7 @@ Outcome<std::vector<PostedVoucher>> PostYearResult(Ledger& ledger, int equity_ac
     if (!inputs) return inputs.failure();
     std::vector<PostedVoucher> posted;
     for (const VoucherInput& input : *inputs) {
-        auto one = PostVoucher(ledger, input);
+        auto one = PostVoucher(ledger, input, PostedBy::YearResult);
         if (!one) {
             if (posted.empty()) return one.failure();
             Failure failure = one.failure();

@@ -98,6 +98,12 @@ void YearResultDialog::Post() {
     window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
     if (QAction* recent = window_.action("Verifikationslista_senaste")) recent->setEnabled(true);
     close();
+    for (const PostedVoucher& p : *posted) {
+        if (p.history_failure) {
+            window_.services().ui.ShowMessage(*p.history_failure);
+            break;
+        }
+    }
     window_.services().ui.ShowMessage(
         {kYearResultTitle, YearResultPostedText(*posted, account), Icon::Information, Buttons::Ok});
 }

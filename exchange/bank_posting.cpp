@@ -7,6 +7,7 @@
 #include "entry/posting.h"
 #include "exchange/bank_csv.h"
 #include "exchange/sie_import.h"
+#include "ledger/history.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
 #include "text/cp1252.h"
@@ -269,6 +270,10 @@ Outcome<BankPosted> PostBankPlan(Ledger& ledger, const BankPostingPlan& plan, Fi
     append.accounts = plan.accounts;
     append.vouchers = plan.vouchers;
     if (auto s = AppendSieVouchers(ledger, append); !s) return s.failure();
+    const HistoryEvent event = VouchersPostedEvent(
+        posted.first_voucher, posted.first_voucher + posted.count - 1, PostedBy::BankStatement);
+    std::optional<MessageBox> history =
+        RecordHistory(ledger.ledger_path, event, files, posted.first_voucher - 1);
     std::vector<std::pair<std::string, int>> seen;
     for (std::size_t i = 0; i < plan.keys.size(); ++i)
         seen.emplace_back(plan.keys[i], posted.first_voucher + static_cast<int>(i));
@@ -277,6 +282,7 @@ Outcome<BankPosted> PostBankPlan(Ledger& ledger, const BankPostingPlan& plan, Fi
         posted.warning = "Verifikationerna är bokförda, men det gick inte att skriva " + seen_path +
                          ". Läses kontoutdraget in igen visas raderna som \"finns redan?\".";
     }
+    if (history) posted.warning += (posted.warning.empty() ? "" : " ") + history->text;
     return posted;
 }
 

@@ -276,6 +276,9 @@ void AppendCommand(MainWindow& window) {
         window.Ask(appended.failure().message);
         return;
     }
+    if (auto failed = RecordSieVouchers(*ledger, *plan, window.services().files)) {
+        window.Ask(*failed);
+    }
     window.ShowLedger();
     auto marked = MarkSieRead(sie->bytes);
     if (!marked || !WriteFileAtomically(sie->path, *marked, window.services().files)) {

@@ -882,6 +882,10 @@ Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
         std::filesystem::remove(SruSettingsPath(path), ec);
         return Refuse("Det gick inte att skriva den nya bokföringsboken. Ingenting har sparats.");
     }
+    const int count = static_cast<int>(plan.vouchers.size());
+    HistoryEvent event = count > 0 ? VouchersPostedEvent(1, count, PostedBy::Sie)
+                                   : HistoryEvent{"sie", "läst från en SIE-fil"};
+    if (auto failed = RecordHistory(path, event, ctx.files)) ctx.ui.ShowMessage(*failed);
     return Success();
 }
 
@@ -923,6 +927,16 @@ Status AppendSieVouchers(Ledger& ledger, const SieImportPlan& plan) {
     }
     ledger.next_voucher_no += static_cast<int>(plan.vouchers.size());
     return Success();
+}
+
+std::optional<MessageBox> RecordSieVouchers(const Ledger& ledger, const SieImportPlan& plan,
+                                            FileLayer& files) {
+    const int count = static_cast<int>(plan.vouchers.size());
+    if (count == 0) return std::nullopt;
+    const int first = ledger.next_voucher_no - count;
+    return RecordHistory(ledger.ledger_path,
+                         VouchersPostedEvent(first, ledger.next_voucher_no - 1, PostedBy::Sie),
+                         files, first - 1);
 }
 
 std::optional<std::string> ReadSieFileBytes(FileLayer& files, const std::string& path) {

@@ -129,6 +129,11 @@ struct SieImportPlan {
 // Appends the planned vouchers to the open ledger and writes the accounts
 // they change, then syncs; a failure part-way leaves the ledger as it was.
 [[nodiscard]] Status AppendSieVouchers(Ledger& ledger, const SieImportPlan& plan);
+// The history line of vouchers AppendSieVouchers has just posted; the message
+// to show when it could not be written.
+[[nodiscard]] std::optional<MessageBox> RecordSieVouchers(const Ledger& ledger,
+                                                          const SieImportPlan& plan,
+                                                          FileLayer& files);
 
 // The file's bytes with #FLAGGA set to 1 (a #FLAGGA line added first when
 // there is none); nothing when the flag lies inside the checksummed part and

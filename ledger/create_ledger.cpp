@@ -1,5 +1,7 @@
 #include "ledger/create_ledger.h"
 
+#include "ledger/history.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -164,6 +166,9 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
     if (!WriteFileAtomically(path, bytes, ctx.files)) return CreateFailure();
     if (form_chart && !SaveCompanyForm(path, options.company_chart, ctx.files))
         return CreateFailure();
+    if (auto failed = RecordHistory(path, LedgerCreatedEvent(), ctx.files)) {
+        ctx.ui.ShowMessage(*failed);
+    }
 
     if (fill_chart && options.interactive) {
         ctx.ui.ShowMessage({"Meddelande",

@@ -194,6 +194,22 @@ LockAttempt FileLayer::LockExclusive(const std::string& path, int wait_seconds) 
     return attempt;
 }
 
+bool EnsureFolder(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    if (!std::filesystem::create_directory(path, ec) || ec) return false;
+    // The folder's name lives in its parent; without this a power cut could
+    // take the folder, and every file in it, away again.
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+    return std::filesystem::is_directory(path, ec);
+}
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::exists(path, ec);

@@ -80,6 +80,10 @@ class DiskFileLayer final : public FileLayer {
 // The process-wide disk layer for code that has no layer handed to it.
 FileLayer& DiskFiles();
 
+// Makes the folder at `path` (not its parents) unless it is there; false when
+// it is not a folder afterwards. The new folder's name is synced into its parent.
+[[nodiscard]] bool EnsureFolder(const std::string& path);
+
 // Whether a file or folder is at `path`; false for an empty path and when the
 // disk cannot tell.
 bool FileExists(const std::string& path);

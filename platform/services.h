@@ -54,6 +54,13 @@ class UserInterface {
     // the box was closed without one. `box.buttons` is not used.
     virtual std::optional<std::size_t> ChooseButton(const MessageBox& box,
                                                     const std::vector<std::string>& buttons) = 0;
+    // A line of text the user types (UTF-8), `proposed` filled in; nothing
+    // when cancelled. A program that cannot ask gets nothing.
+    virtual std::optional<std::string> AskText(const std::string& /*title*/,
+                                               const std::string& /*prompt*/,
+                                               const std::string& /*proposed*/) {
+        return std::nullopt;
+    }
 };
 
 struct CalendarDate {

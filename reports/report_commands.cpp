@@ -9,6 +9,7 @@
 #include "reports/chart_report_commands.h"
 #include "reports/custom_report.h"
 #include "reports/general_ledger.h"
+#include "reports/history_report.h"
 #include "reports/lists.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
@@ -91,6 +92,12 @@ void InstallRapporter(MainWindow& window) {
     QMenu* rapporter = window.menu("mnu_rapporter");
     QAction* egen = window.AddAction(rapporter, "mnu_egenrapport", QStringLiteral("Egen rapport"));
     QObject::connect(egen, &QAction::triggered, w, [w] { CustomReportCommand(*w); });
+    QAction* history = window.AddAction(rapporter, "mnu_behandlingshistorik",
+                                        QStringLiteral("Behandlingshistorik"));
+    QObject::connect(history, &QAction::triggered, w, [w] {
+        RunReportCommand(*w, ReportKind::History,
+                         [w](Ledger& l) { return HistoryReport(l, w->services().files); });
+    });
 }
 
 void InstallArkiv(MainWindow& window) {

@@ -47,6 +47,8 @@ ReportInfo Info(ReportKind kind) {
             return {"Momsdeklaration.txt", "momsdeklarationen", false};
         case ReportKind::TaxReturn:
             return {"Deklarationsunderlag.txt", "deklarationsunderlaget", false};
+        case ReportKind::History:
+            return {"Historik.txt", "behandlingshistoriken", false};
     }
     return {"", "", false};
 }

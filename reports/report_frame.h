@@ -31,12 +31,14 @@ enum class ReportKind {
     Sru,           // "Sru.txt"
     VatReturn,     // "Momsdeklaration.txt"
     TaxReturn,     // "Deklarationsunderlag.txt"
+    History,       // "Historik.txt"
 };
 inline constexpr ReportKind kAllReportKinds[] = {
     ReportKind::AccountList, ReportKind::VoucherList, ReportKind::TrialBalance,
     ReportKind::Statements,  ReportKind::Vat,         ReportKind::Balance,
     ReportKind::Income,      ReportKind::Sru,         ReportKind::VatReturn,
     ReportKind::TaxReturn,
+    ReportKind::History,
 };
 
 // The file name in the data folder ("Saldo.txt").

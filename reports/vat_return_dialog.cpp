@@ -346,11 +346,12 @@ void VatReturnDialog::PostSettlement() {
         window_.HandleFailure(input.failure());
         return;
     }
-    auto posted = PostVoucher(*ledger, *input);
+    auto posted = PostVoucher(*ledger, *input, PostedBy::VatSettlement);
     if (!posted) {
         window_.HandleFailure(posted.failure());
         return;
     }
+    if (posted->history_failure) window_.services().ui.ShowMessage(*posted->history_failure);
     window_.voucher_label()->setText(QString::number(ledger->next_voucher_no));
     if (QAction* recent = window_.action("Verifikationslista_senaste")) recent->setEnabled(true);
     p->settings.vat_reported.emplace_back(p->vat.period.first, p->vat.period.last);

@@ -13,6 +13,7 @@
 #include "ledger/ledger_paths.h"
 #include "ledger/open_ledger.h"
 #include "shell/command_hooks.h"
+#include "shell/signature_commands.h"
 #include "shell/startup_rules.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -50,9 +51,13 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
         const char* name;
         const char* caption;
     } const menus[] = {
-        {"mnu_arkiv", "&Arkiv"},       {"mnu_dagbok", "&Dagbok"},
-        {"mnu_huvudbok", "H&uvudbok"}, {"mnu_rapporter", "&Rapporter"},
-        {"Egenskaper", "&Egenskaper"}, {"mnu_verktyg", "&Verktyg"},
+        {"mnu_arkiv", "&Arkiv"},
+        {"mnu_dagbok", "&Dagbok"},
+        {"mnu_huvudbok", "H&uvudbok"},
+        {"mnu_rapporter", "&Rapporter"},
+        {"Egenskaper", "&Egenskaper"},
+        {"mnu_verktyg", "&Verktyg"},
+        {"mnu_installningar", "&Inställningar"},
         {"mnu_hjalp", "&Hjälp"},
     };
     for (const auto& m : menus) {
@@ -65,6 +70,7 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
     InstallDialogCommands(*this);
     InstallEntryCommands(*this);
     InstallHelpCommands(*this);
+    InstallSignatureCommand(*this);
     FinishMenus();
     FixFormSize(this);
 }

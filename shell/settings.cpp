@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@
 
 namespace mivra {
 namespace {
+
+constexpr const char* kSignatureKey = "Signatur=";
 
 std::string Zone(std::int16_t value) {
     std::string s = value < 0 ? std::to_string(value) : " " + std::to_string(value);
@@ -93,11 +96,21 @@ std::string FormatSettingsLine(const Settings& s) {
     const bool needs_quotes =
         program.find_first_of(",\r\n") != std::string::npos || program.starts_with(' ');
     if (needs_quotes) program = "\"" + program + "\"";
-    return line + program + "\r\n";
+    std::string out = line + program + "\r\n";
+    if (!s.signature.empty())
+        out += std::string(kSignatureKey) + EncodeFileText(s.signature) + "\r\n";
+    return out;
 }
 
 Settings ParseSettings(const std::string& bytes) {
     Settings s;
+    for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at)) {
+        ++at;
+        if (bytes.compare(at, std::strlen(kSignatureKey), kSignatureKey) != 0) continue;
+        std::size_t start = at + std::strlen(kSignatureKey);
+        std::string value = bytes.substr(start, bytes.find_first_of("\r\n", start) - start);
+        s.signature = DecodeFileText(value);
+    }
     std::int16_t* flags[] = {&s.tools.datum,  &s.tools.kontonamn, &s.tools.markor,
                              &s.tools.belopp, &s.tools.bekrafta,  &s.tools.piltangenter};
     std::size_t pos = 0;

@@ -19,15 +19,20 @@ inline constexpr const char* kNotepadProgram = "notepad.exe";
 struct Settings {
     EntryTools tools;
     std::string export_program = kDefaultExportProgram;  // UTF-8
+    // Who works with the books, as the history and the underlag record it
+    // (UTF-8); empty: the login name.
+    std::string signature;
 
     bool operator==(const Settings&) const = default;
 };
 
 inline std::int16_t Toggle(std::int16_t flag) { return static_cast<std::int16_t>(~flag); }
 
-// The one line of the settings file, CR LF included: six print zones of 14
-// characters, then the export program. A program path with a comma, a line
-// end or a leading blank is written in double quotes so it reads back whole.
+// The settings file, CR LF after each line: six print zones of 14 characters,
+// then the export program. A program path with a comma, a line end or a
+// leading blank is written in double quotes so it reads back whole. A
+// signature follows on a line of its own, "Signatur=<name>", which programs
+// that only read the first line pass over.
 std::string FormatSettingsLine(const Settings& s);
 
 // Reads what it can from the file's bytes; values not read keep their defaults.

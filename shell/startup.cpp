@@ -10,6 +10,7 @@
 #include "platform/file_layer.h"
 #include "shell/command_hooks.h"
 #include "shell/main_window.h"
+#include "shell/signature_commands.h"
 #include "shell/splash_window.h"
 #include "shell/startup_rules.h"
 #include "text/text_conventions.h"
@@ -67,6 +68,7 @@ bool RunStartup(MainWindow& window, const StartupOptions& options) {
     // The settings, and any older file sets converted into a ledger.
     window.settings = LoadSettingsFile(f.data_folder);
     window.saved_settings = window.settings;
+    SetUpSignature(window);
     std::string path = ConvertOlderLedgers(window);
     if (window.ended()) return false;
     if (!path.empty()) {

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -142,6 +144,16 @@ QString QtFilterFromPairs(const std::string& pairs) {
         filters << QStringLiteral("%1 (%2)").arg(parts[i].section(" (", 0, 0), patterns);
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtUserInterface::AskText(const std::string& title,
+                                                    const std::string& prompt,
+                                                    const std::string& proposed) {
+    bool ok = false;
+    QString text = QInputDialog::getText(parent_, ToQString(title), ToQString(prompt),
+                                         QLineEdit::Normal, ToQString(proposed), &ok);
+    if (!ok) return std::nullopt;
+    return text.toUtf8().toStdString();
 }
 
 std::optional<std::string> QtUserInterface::ChooseFile(const FileDialogRequest& request) {

@@ -21,6 +21,8 @@ class QtUserInterface final : public UserInterface {
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
     std::optional<std::size_t> ChooseButton(const MessageBox& box,
                                             const std::vector<std::string>& buttons) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& proposed) override;
 
   private:
     QWidget* Owner() const;

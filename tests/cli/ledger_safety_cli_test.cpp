@@ -137,7 +137,7 @@ TEST_F(LedgerSafetyCli, PostingRefusesAFileThatGrewBehindItsBack) {
     in.text = "MIN";
     in.accounts = {"1920 BANK", "3000 F\xD6RS\xC4LJNING"};
     in.amounts = {"5,00+", "5,00-"};
-    auto posted = PostVoucher(ledger, in);
+    auto posted = PostVoucher(ledger, in, PostedBy::Window);
     ASSERT_FALSE(posted.ok());
     EXPECT_EQ(posted.failure().message.text, kLedgerChangedText);
     EXPECT_TRUE(test::ReadAll(path) == before);

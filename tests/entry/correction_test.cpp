@@ -74,7 +74,7 @@ class Correction : public ::testing::Test {
                      std::array<std::string, kVoucherRows> accounts,
                      std::array<std::string, kVoucherRows> amounts) {
         VoucherInput in{"150310", text, std::move(accounts), std::move(amounts)};
-        auto posted = PostVoucher(ledger, in);
+        auto posted = PostVoucher(ledger, in, PostedBy::Window);
         ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     }
     std::map<int, std::string> Balances(const Ledger& ledger) {
@@ -111,7 +111,7 @@ TEST_F(Correction, PostedCorrectionPutsEveryBalanceBack) {
                           "5010 LOKALHYRA   1000,20-\n2640 INGÅENDE MOMS   250,10-\n"
                           "1930 BANK   1250,30+\n\nSka korrigeringen bokföras?",
                           Icon::Question, Buttons::YesNoDefaultNo}));
-    auto posted = PostVoucher(ledger, prepared->input);
+    auto posted = PostVoucher(ledger, prepared->input, PostedBy::Correction);
     ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     EXPECT_EQ(posted->voucher_no, 3);
     ledger.Close();
@@ -136,7 +136,7 @@ TEST_F(Correction, EarlierCorrectionIsTheLastOneFound) {
     for (int expected : {3, 4}) {
         auto prepared = PrepareCorrection(ledger, 1, "150311");
         ASSERT_TRUE(prepared.ok());
-        ASSERT_TRUE(PostVoucher(ledger, prepared->input).ok());
+        ASSERT_TRUE(PostVoucher(ledger, prepared->input, PostedBy::Correction).ok());
         EXPECT_EQ(*FindCorrection(ledger, 1), expected);
     }
     EXPECT_EQ(*FindCorrection(ledger, 2), std::nullopt);
@@ -166,7 +166,7 @@ TEST_F(Correction, ARowOver100MillionIsCancelledInRowsUnderTheLimit) {
                                                         "99999999,99+", "50000000,01+"};
     EXPECT_EQ(prepared->input.accounts, accounts);
     EXPECT_EQ(prepared->input.amounts, amounts);
-    ASSERT_TRUE(PostVoucher(ledger, prepared->input).ok());
+    ASSERT_TRUE(PostVoucher(ledger, prepared->input, PostedBy::Correction).ok());
     EXPECT_EQ(Balances(ledger),
               (std::map<int, std::string>{{1930, "5000,00"}, {2640, "0,00"}, {5010, "0,00"}}));
 }
@@ -177,7 +177,7 @@ TEST_F(Correction, RefusedCorrectionLeavesTheFileAlone) {
     std::string bytes = test::ReadAll(path);
     auto prepared = PrepareCorrection(ledger, 1, "160105");
     ASSERT_TRUE(prepared.ok());
-    auto posted = PostVoucher(ledger, prepared->input);
+    auto posted = PostVoucher(ledger, prepared->input, PostedBy::Correction);
     ASSERT_FALSE(posted.ok());
     EXPECT_EQ(posted.failure().message.text, kOutsideYearText);
     EXPECT_EQ(test::ReadAll(path), bytes);

@@ -50,15 +50,18 @@ TEST(CrashConsistency, EveryAcknowledgedVoucherSurvivesACrashAtAnyWrite) {
                 ASSERT_TRUE(opened);
                 Ledger& ledger = opened->ledger;
                 // Two acknowledged vouchers, then the crash in the third.
-                ASSERT_TRUE(
-                    PostVoucher(ledger, Voucher("ETT", "125,00+", "25,00-", "100,00-")).ok());
-                ASSERT_TRUE(
-                    PostVoucher(ledger, Voucher("TV\xC5", "250,00+", "50,00-", "200,00-")).ok());
+                ASSERT_TRUE(PostVoucher(ledger, Voucher("ETT", "125,00+", "25,00-", "100,00-"),
+                                        PostedBy::Window)
+                                .ok());
+                ASSERT_TRUE(PostVoucher(ledger, Voucher("TV\xC5", "250,00+", "50,00-", "200,00-"),
+                                        PostedBy::Window)
+                                .ok());
                 files.writes = 0;
                 files.fail_write_number = w.number;
                 files.short_bytes = cut;
                 files.crash = true;
-                auto lost = PostVoucher(ledger, Voucher("TRE", "500,00+", "100,00-", "400,00-"));
+                auto lost = PostVoucher(ledger, Voucher("TRE", "500,00+", "100,00-", "400,00-"),
+                                        PostedBy::Window);
                 ASSERT_FALSE(lost.ok());
             }
 

@@ -54,7 +54,7 @@ class Posting : public ::testing::Test {
 
 TEST_F(Posting, TheGuideExampleUpdatesThreeAccountsAndAppendsVoucherOne) {
     Ledger ledger = Open(DiskFiles());
-    auto posted = PostVoucher(ledger, GuideVoucher());
+    auto posted = PostVoucher(ledger, GuideVoucher(), PostedBy::Window);
     ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     EXPECT_EQ(posted->voucher_no, 1);
     EXPECT_EQ(ledger.next_voucher_no, 2);
@@ -73,7 +73,7 @@ TEST_F(Posting, TheGuideExampleUpdatesThreeAccountsAndAppendsVoucherOne) {
     // The next voucher follows without a gap, and a reopening agrees.
     VoucherInput second = GuideVoucher();
     second.text = "ANDRA";
-    ASSERT_TRUE(PostVoucher(ledger, second).ok());
+    ASSERT_TRUE(PostVoucher(ledger, second, PostedBy::Window).ok());
     ledger.Close();
     auto reopened = OpenLedger(DiskFiles(), path, {.read_only = true});
     ASSERT_TRUE(reopened.ok());
@@ -94,7 +94,7 @@ TEST_F(Posting, RowsKeepTheirPositionsAndRowsWithoutAmountAreIgnored) {
     in.amounts[2] = "0,00 ";
     in.accounts[3] = "3000 F\xD6RS\xC4LJNING";
     in.amounts[3] = "300,00-";
-    auto posted = PostVoucher(ledger, in);
+    auto posted = PostVoucher(ledger, in, PostedBy::Window);
     ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     const VoucherRecord& v = posted->record;
     EXPECT_EQ(v.date, 150601);
@@ -119,7 +119,7 @@ TEST_F(Posting, AnAccountInTwoRowsIsMovedByBoth) {
     in.text = "T";
     in.accounts = {"1920 BANK", "1920 BANKEN", "3000 F"};
     in.amounts = {"10+", "5+", "15-"};
-    ASSERT_TRUE(PostVoucher(ledger, in).ok());
+    ASSERT_TRUE(PostVoucher(ledger, in, PostedBy::Window).ok());
     EXPECT_DOUBLE_EQ(ledger.accounts.at(1920).balance, 5015);
     EXPECT_EQ(ledger.accounts.at(1920).name, "BANKEN       ");  // the last row's name
 }
@@ -173,7 +173,7 @@ TEST_F(Posting, EachCheckRefusesWithItsMessageInItsOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Ledger ledger = Open(DiskFiles());
-        auto posted = PostVoucher(ledger, c.input);
+        auto posted = PostVoucher(ledger, c.input, PostedBy::Window);
         ASSERT_FALSE(posted.ok());
         EXPECT_EQ(posted.failure().message.text, c.message);
         EXPECT_EQ(posted.failure().message.title, "Felmeddelande");
@@ -192,17 +192,17 @@ TEST_F(Posting, AmountAndBalanceLimitsSitExactlyAtTheirEdges) {
     VoucherInput in = GuideVoucher();
     in.accounts = {"3000 F", "1920 BANK"};
     in.amounts = {"99999999,99-", "99999999,99+"};
-    ASSERT_TRUE(PostVoucher(ledger, in).ok());
+    ASSERT_TRUE(PostVoucher(ledger, in, PostedBy::Window).ok());
 
     // A credit of 1,00 would take 2081 past the balance limit; 0,99 does not.
     in.accounts = {"2081 EGET KAPITAL", "1920 BANK"};
     in.amounts = {"1,00-", "1,00+"};
-    auto refused = PostVoucher(ledger, in);
+    auto refused = PostVoucher(ledger, in, PostedBy::Window);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.failure().message.text,
               "Felaktig beloppangivelse! Saldon < 1 miljard tillåtet. ");
     in.amounts = {"0,99-", "0,99+"};
-    EXPECT_TRUE(PostVoucher(ledger, in).ok());
+    EXPECT_TRUE(PostVoucher(ledger, in, PostedBy::Window).ok());
     EXPECT_EQ(ledger.next_voucher_no, 3);
 }
 
@@ -211,7 +211,7 @@ TEST_F(Posting, ARowNamesItsAccountEvenWhenALaterCheckRefusesTheVoucher) {
     VoucherInput in = GuideVoucher();
     in.accounts[0] = "1920 kassan";
     in.amounts[2] = "";
-    auto posted = PostVoucher(ledger, in);
+    auto posted = PostVoucher(ledger, in, PostedBy::Window);
     ASSERT_FALSE(posted.ok());
     EXPECT_EQ(ledger.accounts.at(1920).name, "KASSAN       ");
     EXPECT_EQ(ledger.accounts.at(6900).name, PadField(kOvr, 13));
@@ -285,14 +285,14 @@ TEST_F(Posting, AFullLedgerRefusesBeforeAnyCheck) {
     ledger.next_voucher_no = kMaxVouchers + 1;  // 32766 vouchers
     VoucherInput in = GuideVoucher();
     in.date = "";
-    auto posted = PostVoucher(ledger, in);
+    auto posted = PostVoucher(ledger, in, PostedBy::Window);
     ASSERT_FALSE(posted.ok());
     EXPECT_EQ(posted.failure().message.text, kLedgerFullText);
     EXPECT_TRUE(Bytes() == raw.bytes());
     ledger.next_voucher_no = kMaxVouchers;  // 32765 vouchers: one more fits
     // The file must hold them too, or posting takes it for one changed behind its back.
     ASSERT_TRUE(ledger.file()->Truncate(VoucherOffset(kMaxVouchers)));
-    auto last = PostVoucher(ledger, GuideVoucher());
+    auto last = PostVoucher(ledger, GuideVoucher(), PostedBy::Window);
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last->voucher_no, kMaxVouchers);
 }
@@ -320,7 +320,7 @@ TEST_F(Posting, AFailedWriteLeavesNumberBalancesAndFileAsTheyWere) {
         files.fail_write_number = f.fail_write;
         files.short_bytes = f.short_bytes;
         files.fail_sync = f.fail_sync;
-        auto posted = PostVoucher(ledger, GuideVoucher());
+        auto posted = PostVoucher(ledger, GuideVoucher(), PostedBy::Window);
         ASSERT_FALSE(posted.ok());
         // Never "not posted" unless the file is known to be as it was.
         EXPECT_EQ(posted.failure().message.text,
@@ -348,9 +348,9 @@ TEST_F(Posting, RetryAfterAFailedWritePostsUnderTheSameNumber) {
     files.writes = 0;
     files.fail_write_number = 4;
     files.short_bytes = 50;
-    ASSERT_FALSE(PostVoucher(ledger, GuideVoucher()).ok());
+    ASSERT_FALSE(PostVoucher(ledger, GuideVoucher(), PostedBy::Window).ok());
     files.fail_write_number = 0;
-    auto posted = PostVoucher(ledger, GuideVoucher());
+    auto posted = PostVoucher(ledger, GuideVoucher(), PostedBy::Window);
     ASSERT_TRUE(posted.ok());
     EXPECT_EQ(posted->voucher_no, 1);
     EXPECT_EQ(Bytes().size(), 290957u);

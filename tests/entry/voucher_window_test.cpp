@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -16,6 +18,8 @@
 #include "entry/entry_panel.h"
 #include "entry/quick_postings.h"
 #include "entry/voucher_window.h"
+#include "ledger/attachments.h"
+#include "ledger/history.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "reports/vat_return.h"
@@ -290,6 +294,68 @@ class VoucherWindowTest : public QObject {
         r.Click(r.View(), "cmdKopiera");
         QCOMPARE(FieldText(r.panel->text_field()), std::string("HYRA MARS"));
         QVERIFY(FieldText(r.panel->account_field(2)).empty());
+    }
+
+    void underlagFromTheEntryWindowShowInVerifikationer() {
+        Rig r;
+        QVERIFY(r.Start());
+        test::WriteAll(r.dir.File("kvitto.pdf"), "%PDF kvitto");
+        test::WriteAll(r.dir.File("foto.jpg"), "JPEG foto");
+        SetFieldText(r.panel->date_field(), "150315");
+        SetFieldText(r.panel->text_field(), "PAPPER");
+        SetFieldText(r.panel->account_field(0), "5010 LOKALHYRA");
+        SetFieldText(r.panel->amount_field(0), "40,00+");
+        SetFieldText(r.panel->account_field(1), "1930 BANK");
+        SetFieldText(r.panel->amount_field(1), "40,00-");
+        // One chosen in the dialog, one dropped on the window.
+        r.ui.ChooseNext(r.dir.File("kvitto.pdf"));
+        QTest::mouseClick(r.panel->attach_button(), Qt::LeftButton);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(r.dir.File("foto.jpg")))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(r.window.get(), &drop);
+        QCOMPARE(r.panel->attach_button()->text(), QStringLiteral("Underlag (2)..."));
+        QTest::mouseClick(r.panel->post_button(), Qt::LeftButton);
+        QCOMPARE(r.window->ledger()->voucher_count(), 4);
+        QCOMPARE(r.panel->attach_button()->text(), QStringLiteral("Underlag..."));
+
+        QVERIFY(r.Finder());
+        QCOMPARE(r.Cell(3, VoucherListModel::Attachments), QStringLiteral("2"));
+        QVERIFY(r.Cell(2, VoucherListModel::Attachments).isEmpty());
+        QVERIFY(ShowVoucher(*r.window, 4, r.finder));
+        auto* list = r.In<QListWidget>(r.View(), "lstUnderlag");
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("kvitto.pdf (11 byte, ")));
+        r.Click(r.View(), "cmdVisaUnderlag");
+        const std::string stored = AttachmentFolder(r.window->ledger()->ledger_path) + "/" +
+                                   Sha256Hex("%PDF kvitto") + ".pdf";
+        QCOMPARE(r.launcher.opened.back(), stored);
+        QCOMPARE(test::ReadAll(stored), std::string("%PDF kvitto"));
+
+        // Marked wrong with its reason; the file stays.
+        r.ui.TypeNext("fel kvitto");
+        r.Click(r.View(), "cmdFelaktigt");
+        QVERIFY(list->item(0)->text().endsWith(QStringLiteral("FELAKTIGT: fel kvitto")));
+        QCOMPARE(list->count(), 2);
+
+        // The correction line on both vouchers.
+        r.ui.AnswerNext(Answer::Yes);  // post the correction shown
+        r.ui.AnswerNext(Answer::No);   // the offer of the original rows
+        r.Click(r.View(), "cmdKorrigera");
+        r.View()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(ShowVoucher(*r.window, 4, r.window.get()));
+        QString note = r.In<QLabel>(r.View(), "lblKorrigering")->text();
+        QVERIFY2(note.startsWith(QStringLiteral("Korrigerad 20")) &&
+                     note.endsWith(QString::fromStdString(" av " + CurrentSignature() +
+                                                          " genom verifikation 5")),
+                 qPrintable(note));
+        r.View()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(ShowVoucher(*r.window, 5, r.window.get()));
+        QCOMPARE(r.In<QLabel>(r.View(), "lblKorrigering")->text(),
+                 QStringLiteral("Korrigerar verifikation 4"));
     }
 };
 

@@ -106,7 +106,7 @@ class YearResultDialogTest : public QObject {
         QVERIFY(PostYearResult(*h.window->ledger(), 2019, "151231").ok());
         VoucherInput late{
             "151231", "SENT", {"1920 BANK", "3000 INT\xC4KTER"}, {"100,00+", "100,00-"}};
-        QVERIFY(PostVoucher(*h.window->ledger(), late).ok());
+        QVERIFY(PostVoucher(*h.window->ledger(), late, PostedBy::Window).ok());
 
         h.ui.AnswerNext(Answer::No);
         QVERIFY(!Trigger(h));

@@ -285,7 +285,7 @@ TEST_F(VatSettlement, MovesThePeriodsVatOntoTheSettlementAccount) {
     }
     EXPECT_EQ(input->accounts[std::size(rows)], "");
 
-    auto posted = PostVoucher(ledger, *input);
+    auto posted = PostVoucher(ledger, *input, PostedBy::Window);
     ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     // Both accounts it needed now exist under the starter chart's names.
     EXPECT_EQ(ledger.accounts.at(2650).name, "MOMSREDOVISN ");
@@ -530,7 +530,7 @@ TEST(VatSettlementRows, OutputVatOf100MillionOrMoreTakesSeveralRows) {
         EXPECT_EQ(input->accounts[i], rows[i].first) << i;
         EXPECT_EQ(input->amounts[i], rows[i].second) << i;
     }
-    auto posted = PostVoucher(ledger, *input);
+    auto posted = PostVoucher(ledger, *input, PostedBy::Window);
     ASSERT_TRUE(posted.ok()) << posted.failure().message.text;
     EXPECT_EQ(FormatDecimal(ledger.accounts.at(2610).balance), "0,00");
     EXPECT_EQ(FormatDecimal(ledger.accounts.at(2650).balance), "-120000000,00");

@@ -55,7 +55,7 @@ class LedgerLockWindowTest : public QObject {
         QVERIFY(test::ReadAll(path) == before);
 
         // The window's own posting goes on as before.
-        QVERIFY(PostVoucher(*h.window->ledger(), Sale()).ok());
+        QVERIFY(PostVoucher(*h.window->ledger(), Sale(), PostedBy::Window).ok());
     }
 
     void aLedgerHeldElsewhereOpensForReadingOnly() {
@@ -74,7 +74,7 @@ class LedgerLockWindowTest : public QObject {
         QVERIFY(h.window->windowTitle().endsWith(QString::fromUtf8("(endast läsning)")));
 
         // Posting and the dialogs that write are refused with the same words.
-        auto posted = PostVoucher(*h.window->ledger(), Sale());
+        auto posted = PostVoucher(*h.window->ledger(), Sale(), PostedBy::Window);
         QVERIFY(!posted.ok());
         QCOMPARE(posted.failure().message.text, ReadOnlyLedgerText(path));
         for (const char* item : {"mnu_egenskaper", "ingaende_saldo"}) {
@@ -100,7 +100,7 @@ class LedgerLockWindowTest : public QObject {
         // A stays open, for writing.
         QCOMPARE(h.window->ledger_path(), h.dir.File("a.bok"));
         QVERIFY(!h.window->ledger()->read_only());
-        QVERIFY(PostVoucher(*h.window->ledger(), Sale()).ok());
+        QVERIFY(PostVoucher(*h.window->ledger(), Sale(), PostedBy::Window).ok());
     }
 
     void dialogsCloseWhenAnotherLedgerIsOpened() {

@@ -32,6 +32,18 @@ TEST(Settings, RoundTripsToolsAndProgram) {
     EXPECT_EQ(ParseSettings(line), s);
 }
 
+TEST(Settings, TheSignatureHasALineOfItsOwnAfterTheToolsAndProgram) {
+    Settings s;
+    s.signature = "Åsa Öberg";
+    std::string bytes = FormatSettingsLine(s);
+    EXPECT_EQ(bytes, FormatSettingsLine(Settings{}) +
+                         "Signatur=\xC5sa \xD6"
+                         "berg\r\n");
+    EXPECT_EQ(ParseSettings(bytes), s);
+    // A file from before the signature reads as before, with none.
+    EXPECT_EQ(ParseSettings(FormatSettingsLine(Settings{})).signature, "");
+}
+
 TEST(Settings, ProgramPathThatWouldEndTheFieldIsQuotedAndReadBackWhole) {
     struct Case {
         std::string program;

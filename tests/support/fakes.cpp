@@ -28,6 +28,9 @@ ScriptedUi::~ScriptedUi() {
     if (!files_.empty()) {
         ReportFault(std::to_string(files_.size()) + " scripted file dialog answer(s) left unused");
     }
+    if (!texts_.empty()) {
+        ReportFault(std::to_string(texts_.size()) + " scripted text answer(s) left unused");
+    }
     if (!buttons_.empty()) {
         ReportFault(std::to_string(buttons_.size()) + " scripted button choice(s) left unused");
     }
@@ -79,6 +82,16 @@ std::optional<std::string> ScriptedUi::ChooseFile(const FileDialogRequest& reque
     if (files_.empty()) return std::nullopt;
     auto next = files_.front();
     files_.pop_front();
+    return next;
+}
+
+std::optional<std::string> ScriptedUi::AskText(const std::string& /*title*/,
+                                               const std::string& prompt,
+                                               const std::string& /*proposed*/) {
+    text_prompts.push_back(prompt);
+    if (texts_.empty()) return std::nullopt;
+    auto next = texts_.front();
+    texts_.pop_front();
     return next;
 }
 

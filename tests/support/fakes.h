@@ -37,21 +37,28 @@ class ScriptedUi final : public UserInterface {
     // The button (by index) the next box of named buttons is answered with;
     // nothing means "closed". Such a box nobody scripted fails the test.
     void PressNext(std::optional<std::size_t> button) { buttons_.push_back(button); }
+    // The next text question gets this; nothing means "Avbryt". A text
+    // question nobody scripted is cancelled.
+    void TypeNext(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
 
     Answer ShowMessage(const MessageBox& box) override;
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override;
     std::optional<std::size_t> ChooseButton(const MessageBox& box,
                                             const std::vector<std::string>& buttons) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       const std::string& proposed) override;
 
     std::vector<MessageBox> shown;
     // The buttons of each box of named buttons, in the order they were shown.
     std::vector<std::vector<std::string>> button_sets;
     std::vector<FileDialogRequest> dialogs;
+    std::vector<std::string> text_prompts;
 
   private:
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> files_;
     std::deque<std::optional<std::size_t>> buttons_;
+    std::deque<std::optional<std::string>> texts_;
 };
 
 class FixedClock final : public Clock {
