@@ -62,8 +62,10 @@ TEST_F(Attachments, AreCopiedUnderTheirHashAndTheSameContentIsStoredOnce) {
     ASSERT_TRUE(again.ok());
 
     const std::string sha = Sha256Hex("%PDF-1.4 kvitto");
-    EXPECT_EQ(StoredFiles(), (std::vector<std::string>{Sha256Hex("\xFF\xD8\xFF bild") + ".jpg",
-                                                       sha + ".pdf", "index.txt"}));
+    std::vector<std::string> expected = {Sha256Hex("\xFF\xD8\xFF bild") + ".jpg", sha + ".pdf",
+                                         "index.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(StoredFiles(), expected);
     // Copied, never moved.
     EXPECT_TRUE(fs::exists(dir.File("kvitto.PDF")));
     EXPECT_EQ(test::ReadAll(AttachmentFolder(path) + "/" + sha + ".pdf"), "%PDF-1.4 kvitto");
