@@ -106,7 +106,10 @@ void EntryPanel::Build() {
     post_ = make_button("Command1", "Bokför", 2640);
     clear_ = make_button("Command2", "Rensa", 3840);
     guide_ = make_button("Command3", "Guide", 5040);
-    attach_ = make_button("cmdUnderlag", "Underlag...", 6240);
+    attach_ = make_button("cmdUnderlag", "Underlag...", kAmountLeft);
+    // Beside the voucher text, above the amounts: the buttons' row is full.
+    attach_->setGeometry(Twips(kAmountLeft), Twips(kTextTop - 45), Twips(kAmountWidth),
+                         Twips(kButtonHeight));
     connect(attach_, &QPushButton::clicked, this, [this] { ChooseAttachment(); });
     // Files dropped anywhere on the window are underlag of the voucher in it.
     window_.setAcceptDrops(true);

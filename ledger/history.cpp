@@ -62,7 +62,7 @@ void MarkPosted(std::string_view details, std::vector<bool>& posted) {
     constexpr std::string_view kWord = "verifikation";
     if (!details.starts_with(kWord)) return;
     details.remove_prefix(kWord.size());
-    if (details.starts_with("er")) details.remove_prefix(2);
+    if (details.starts_with("erna")) details.remove_prefix(4);
     if (!details.starts_with(' ')) return;
     details.remove_prefix(1);
     auto first = LeadingInt(details);

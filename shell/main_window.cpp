@@ -57,7 +57,6 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
         {"mnu_rapporter", "&Rapporter"},
         {"Egenskaper", "&Egenskaper"},
         {"mnu_verktyg", "&Verktyg"},
-        {"mnu_installningar", "&Inställningar"},
         {"mnu_hjalp", "&Hjälp"},
     };
     for (const auto& m : menus) {
@@ -69,8 +68,8 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
     InstallReportCommands(*this);
     InstallDialogCommands(*this);
     InstallEntryCommands(*this);
-    InstallHelpCommands(*this);
     InstallSignatureCommand(*this);
+    InstallHelpCommands(*this);
     FinishMenus();
     FixFormSize(this);
 }

@@ -67,8 +67,10 @@ bool ChangeSignature(MainWindow& window) {
 }
 
 void InstallSignatureCommand(MainWindow& window) {
-    QAction* item = window.AddAction(window.menu("mnu_installningar"), "mnu_signatur",
-                                     QStringLiteral("Signatur..."));
+    // The menu bar has no room for another menu; the settings live under Verktyg.
+    QMenu* settings = window.menu("mnu_verktyg")->addMenu(QStringLiteral("&Inställningar"));
+    settings->setObjectName(QStringLiteral("mnu_installningar"));
+    QAction* item = window.AddAction(settings, "mnu_signatur", QStringLiteral("Signatur..."));
     MainWindow* w = &window;
     QObject::connect(item, &QAction::triggered, w, [w] { (void)ChangeSignature(*w); });
 }

@@ -85,7 +85,7 @@ class VoucherWindowTest : public QObject {
         QCOMPARE(r.List()->model()->rowCount(), 3);
         QCOMPARE(r.List()->currentIndex().row(), 2);
         QCOMPARE(r.In<QLabel>(r.finder, "lblAntal")->text(), QStringLiteral("3 verifikationer"));
-        const QStringList first = {"1", "150302", "HYRA MARS", "1250,00", "5010 2640 1930"};
+        const QStringList first = {"1", "150302", "HYRA MARS", "1250,00", "", "5010 2640 1930"};
         for (int column = 0; column < first.size(); ++column)
             QCOMPARE(r.Cell(0, column), first[column]);
         QCOMPARE(r.Cell(1, 2), QString::fromUtf8("ÅTERBETALNING"));
@@ -312,6 +312,11 @@ class VoucherWindowTest : public QObject {
         QTest::mouseClick(r.panel->attach_button(), Qt::LeftButton);
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(r.dir.File("foto.jpg")))});
+        // Qt delivers a drop only to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(r.window.get(), &enter);
+        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(r.window.get(), &drop);
         QCOMPARE(r.panel->attach_button()->text(), QStringLiteral("Underlag (2)..."));

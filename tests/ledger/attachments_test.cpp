@@ -74,7 +74,7 @@ TEST_F(Attachments, AreCopiedUnderTheirHashAndTheSameContentIsStoredOnce) {
     ASSERT_TRUE(all.ok());
     ASSERT_EQ(all->size(), 3u);
     EXPECT_EQ(AttachmentsOf(*all, 1).size(), 2u);
-    const Attachment& second = AttachmentsOf(*all, 2).front();
+    const Attachment second = AttachmentsOf(*all, 2).front();
     EXPECT_EQ(second.original_name, "samma igen.pdf");
     EXPECT_EQ(second.sha256, sha);
     EXPECT_EQ(second.size, 15);

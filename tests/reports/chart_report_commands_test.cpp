@@ -56,10 +56,10 @@ class ChartReportCommandsTest : public QObject {
         Rig r(test::EuBasLossLedger());
         MainWindow& w = *r.h.window;
         QStringList items = MenuItems(w.menu("mnu_rapporter"));
-        QStringList expected = {"mnu_momsrapport",        "mnu_momsdeklaration",
-                                "mnu_inkomstdeklaration", "mnu_balansrapport",
-                                "mnu_resultatrapport",    "mnu_egenrapport",
-                                "separator3459",          "mnu_sru"};
+        QStringList expected = {
+            "mnu_momsrapport",         "mnu_momsdeklaration", "mnu_inkomstdeklaration",
+            "mnu_balansrapport",       "mnu_resultatrapport", "mnu_egenrapport",
+            "mnu_behandlingshistorik", "separator3459",       "mnu_sru"};
         QCOMPARE(items, expected);
         QVERIFY(w.action("separator3459")->isSeparator());
         QCOMPARE(w.action("mnu_momsrapport")->text(), QString("Momsrapport"));
