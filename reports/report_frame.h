@@ -37,8 +37,7 @@ inline constexpr ReportKind kAllReportKinds[] = {
     ReportKind::AccountList, ReportKind::VoucherList, ReportKind::TrialBalance,
     ReportKind::Statements,  ReportKind::Vat,         ReportKind::Balance,
     ReportKind::Income,      ReportKind::Sru,         ReportKind::VatReturn,
-    ReportKind::TaxReturn,
-    ReportKind::History,
+    ReportKind::TaxReturn,   ReportKind::History,
 };
 
 // The file name in the data folder ("Saldo.txt").

@@ -51,12 +51,9 @@ MainWindow::MainWindow(AppServices services, QWidget* parent)
         const char* name;
         const char* caption;
     } const menus[] = {
-        {"mnu_arkiv", "&Arkiv"},
-        {"mnu_dagbok", "&Dagbok"},
-        {"mnu_huvudbok", "H&uvudbok"},
-        {"mnu_rapporter", "&Rapporter"},
-        {"Egenskaper", "&Egenskaper"},
-        {"mnu_verktyg", "&Verktyg"},
+        {"mnu_arkiv", "&Arkiv"},       {"mnu_dagbok", "&Dagbok"},
+        {"mnu_huvudbok", "H&uvudbok"}, {"mnu_rapporter", "&Rapporter"},
+        {"Egenskaper", "&Egenskaper"}, {"mnu_verktyg", "&Verktyg"},
         {"mnu_hjalp", "&Hjälp"},
     };
     for (const auto& m : menus) {
