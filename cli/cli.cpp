@@ -151,6 +151,27 @@ const CliCommand kCommands[] = {
      "med tid, signatur, händelse och detaljer. Signaturen är inställningen Signatur\n"
      "i Mivra, i mivra-cli miljövariabeln MIVRA_SIGNATUR, annars inloggningsnamnet.\n",
      RunLogg},
+    {"arkivera",
+     {},
+     "BOK ARKIV.zip [--wait SEKUNDER]",
+     "Arkiverar räkenskapsåret i en zip-fil att spara i sju år: bokföringsboken och\n"
+     "filerna bredvid den, året som SIE 4E, Verifikationslista, Kontoutdrag,\n"
+     "Saldolista, Balansrapport, Resultatrapport och Behandlingshistorik som PDF,\n"
+     "årets momsdeklarationer, inkomstdeklarationens filer, alla underlag, handboken,\n"
+     "LÄSMIG.txt och MANIFEST.txt med varje fils storlek och SHA-256. PDF-filerna görs\n"
+     "av Textvy bredvid mivra-cli. Arkivet skrivs bredvid sitt namn och byter namn\n"
+     "först när det är klart; vid fel finns inget kvar (slutkod 1).\n",
+     RunArkivera},
+    {"arkiv-kontroll",
+     {},
+     "ARKIV.zip",
+     "Kontrollerar ett arkiv från arkivera: räknar om varje SHA-256 i MANIFEST.txt,\n"
+     "listar filer som saknas i arkivet eller i MANIFEST.txt, jämför SIE-filens\n"
+     "utgående balanser och resultat med bokföringsbokens i arkivet och kontrollerar\n"
+     "varje underlag mot förteckningen. Slutkod 0: arkivet är helt, 1: något stämmer\n"
+     "inte (listas), 2: fel i kommandot eller filen är inget zip-arkiv. På en terminal\n"
+     "visas hur långt kontrollen har kommit.\n",
+     RunArkivKontroll},
 };
 
 constexpr const char* kUsageEnd =
@@ -161,8 +182,8 @@ constexpr const char* kUsageEnd =
     "Bara ett program i taget får skriva i en bokföringsbok. Är den öppen i Mivra\n"
     "eller i ett annat kommando vägrar de kommandon som skriver i den (bokför,\n"
     "kontroll --repair, korrigera, bokslut, moms --bokför, sie-import --append,\n"
-    "bank --bokför, underlag med FIL eller --felaktig) med slutkod 1; med --wait\n"
-    "SEKUNDER väntar de så länge på att den blir ledig.\n";
+    "bank --bokför, underlag med FIL eller --felaktig, arkivera) med slutkod 1;\n"
+    "med --wait SEKUNDER väntar de så länge på att den blir ledig.\n";
 
 std::string Usage() {
     std::ostringstream text;

@@ -83,6 +83,8 @@ std::span<const CliCommand> CliCommands();
 const CliCommand* FindCliCommand(std::string_view word);
 int RunUnderlag(const CliArgs& args, CliIo& io);
 int RunLogg(const CliArgs& args, CliIo& io);
+int RunArkivera(const CliArgs& args, CliIo& io);
+int RunArkivKontroll(const CliArgs& args, CliIo& io);
 
 // The whole command line (without the program name).
 int RunCli(const CliArgs& args, CliIo& io);

@@ -1,16 +1,21 @@
 // The ledger commands of the Arkiv menu and the ledger steps of start-up.
 #include <QAction>
 #include <QMenu>
+#include <filesystem>
 
+#include "exchange/archive.h"
 #include "exchange/bank_window.h"
 #include "exchange/sie_commands.h"
 #include "ledger/convert_older.h"
+#include "ledger/history.h"
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/new_ledger_command.h"
 #include "ledger/save_ledger.h"
 #include "platform/file_layer.h"
+#include "reports/report_frame.h"
 #include "shell/command_hooks.h"
+#include "shell/help_rules.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "widgets/busy_pointer.h"
@@ -117,6 +122,46 @@ void SaveCopyCommand(MainWindow& window) {
     if (!copied) window.HandleFailure(copied.failure());
 }
 
+void ArchiveCommand(MainWindow& window) {
+    Ledger* ledger = window.ledger();
+    if (!ledger) return;
+    // The archive is taken while this window holds the writer's lock, so
+    // nothing changes the ledger meanwhile; a ledger opened read-only has no
+    // lock, and its history could not be written either.
+    if (window.RefuseWriteIfReadOnly()) return;
+    const std::string proposed = ProposedArchivePath(ledger->ledger_path);
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.title = "Arkivera räkenskapsåret";
+    request.proposed_path = proposed;
+    request.folder = std::filesystem::path(proposed).parent_path().string();
+    request.filter = "Zip-arkiv (*.zip)|*.zip";
+    request.confirm_overwrite = true;
+    auto chosen = window.services().ui.ChooseFile(request);
+    if (!chosen) return;
+    const std::string& program_folder = window.folders.program_folder;
+    ArchiveRequest archive{*chosen, ManualPath(program_folder),
+                           TextvyPdfMaker(TextvyProgramPath(program_folder)),
+                           window.services().clock.Today()};
+    auto made = [&] {
+        BusyPointer busy;
+        return WriteYearArchive(*ledger, archive, window.services().files);
+    }();
+    if (!made) {
+        window.HandleFailure(made.failure());
+        return;
+    }
+    if (auto failure = RecordHistory(ledger->ledger_path, ArchivedEvent(*chosen, *made),
+                                     window.services().files)) {
+        window.Ask(*failure);
+    }
+    window.Ask({"Arkivera räkenskapsåret",
+                "Räkenskapsåret är arkiverat i " + *chosen + ": " +
+                    std::to_string(made->names.size()) + " filer, varav " +
+                    std::to_string(made->attachments) + " underlag.",
+                Icon::Information, Buttons::Ok});
+}
+
 }  // namespace
 
 void InstallLedgerCommands(MainWindow& window) {
@@ -154,6 +199,10 @@ void InstallLedgerCommands(MainWindow& window) {
                      &QAction::triggered, w, [w] { SaveCopyCommand(*w); });
     InstallSieCommands(window, arkiv);
     InstallBankCommands(window, arkiv);
+    arkiv->addSeparator();
+    QObject::connect(
+        window.AddAction(arkiv, "mnu_arkivera", QStringLiteral("Arkivera räkenskapsåret...")),
+        &QAction::triggered, w, [w] { ArchiveCommand(*w); });
 }
 
 std::string ConvertOlderLedgers(MainWindow& window) {
