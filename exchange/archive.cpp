@@ -10,6 +10,7 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "exchange/bank_posting.h"
 #include "exchange/bank_rules.h"
@@ -21,6 +22,7 @@
 #include "exchange/sru_file.h"
 #include "ledger/attachments.h"
 #include "ledger/history.h"
+#include "ledger/ledger_paths.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/output_guard.h"
 #include "platform/atomic_file.h"
@@ -215,6 +217,13 @@ std::string ReadMeText(const Ledger& ledger, const LedgerSettings& settings, con
     return t;
 }
 
+std::vector<std::string> LedgerSideFiles(const std::string& ledger_path) {
+    return {LedgerSettingsPath(ledger_path), VatCodesPath(ledger_path),
+            SruSettingsPath(ledger_path),    BankRulesPath(ledger_path),
+            BankSeenPath(ledger_path),       CsvMappingsPath(ledger_path),
+            HistoryPath(ledger_path),        AttachmentIndexPath(ledger_path)};
+}
+
 }  // namespace
 
 PdfMaker TextvyPdfMaker(std::string textvy_path) {
@@ -313,6 +322,18 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
     const std::string& ledger_path = ledger.ledger_path;
     if (auto refusal = OutputTargetRefusal(request.archive_path, ledger_path, files))
         return ArchiveRefusal(*refusal);
+    // Nor a file the archive is made of: the history or the settings written
+    // over with the zip would be lost.
+    std::error_code ec;
+    const bool in_attachments = fs::equivalent(fs::path(request.archive_path).parent_path(),
+                                               AttachmentFolder(ledger_path), ec);
+    for (const std::string& own : LedgerSideFiles(ledger_path)) {
+        if (in_attachments || SameFile(request.archive_path, own)) {
+            return ArchiveRefusal("Arkivet kan inte skrivas i " + request.archive_path +
+                                  ", som h\xC3\xB6r till bokf\xC3\xB6ringsboken. V\xC3\xA4lj ett "
+                                  "annat namn.");
+        }
+    }
     auto settings = LoadLedgerSettings(ledger_path, files);
     if (!settings) {
         return ArchiveRefusal("Inst\xC3\xA4llningarna i " + LedgerSettingsPath(ledger_path) +
@@ -401,6 +422,9 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
         {"Behandlingshistorik.pdf", "Behandlingshistoriken som rapport.",
          [&] { return HistoryReport(ledger, files); }, false},
     };
+    // The texts are all written first and Textvy then runs on each at once:
+    // the grundbok and the huvudbok of a full year take seconds each.
+    std::vector<const ReportPdf*> made_texts;
     for (const ReportPdf& report : reports) {
         if (report.needs_voucher && ledger.voucher_count() == 0) {
             readme.notes.push_back(std::string(report.name) +
@@ -409,17 +433,29 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
         }
         auto text = report.make();
         if (!text) return ArchiveRefusal(text.failure().message.text);
-        const std::string text_path = scratch.File("rapport.txt");
-        const std::string pdf_path = scratch.File(report.name);
+        const std::string text_path = scratch.File(std::string(report.name) + ".txt");
         if (!WriteFileAtomically(text_path, *text, files)) {
             return ArchiveRefusal("Rapporten kunde inte skrivas i " + scratch.path() +
                                   ". Inget arkiv har skrivits.");
         }
-        if (auto why = request.make_pdf(text_path, pdf_path))
-            return ArchiveRefusal(*why + " Inget arkiv har skrivits.");
-        if (!contents.AddFile(kArchiveReportFolder + std::string(report.name), pdf_path, files))
-            return unreadable(pdf_path);
-        readme.Describe(kArchiveReportFolder + std::string(report.name), report.what);
+        made_texts.push_back(&report);
+    }
+    std::vector<std::optional<std::string>> pdf_failures(made_texts.size());
+    {
+        std::vector<std::jthread> runs;
+        for (std::size_t i = 0; i < made_texts.size(); ++i) {
+            runs.emplace_back([&, i] {
+                const std::string name = made_texts[i]->name;
+                pdf_failures[i] = request.make_pdf(scratch.File(name + ".txt"), scratch.File(name));
+            });
+        }
+    }
+    for (std::size_t i = 0; i < made_texts.size(); ++i) {
+        if (pdf_failures[i]) return ArchiveRefusal(*pdf_failures[i] + " Inget arkiv har skrivits.");
+        const std::string name = made_texts[i]->name;
+        if (!contents.AddFile(kArchiveReportFolder + name, scratch.File(name), files))
+            return unreadable(scratch.File(name));
+        readme.Describe(kArchiveReportFolder + name, made_texts[i]->what);
     }
 
     // Each VAT return the settings record as reported, made again from the vouchers.

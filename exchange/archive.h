@@ -38,6 +38,7 @@ inline constexpr const char* kArchiveManualName = "handbok/mivra.htm";
 
 // Makes `pdf_path` from the report text at `text_path` (Windows-1252), as
 // Textvy's "Spara som PDF" does: nothing when it was made, else why not (UTF-8).
+// The archive calls it for every report at once, each from a thread of its own.
 using PdfMaker = std::function<std::optional<std::string>(const std::string& text_path,
                                                           const std::string& pdf_path)>;
 // Runs `textvy --pdf IN OUT` at `textvy_path` without a display.

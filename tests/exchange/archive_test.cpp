@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "exchange/archive.h"
 #include "exchange/archive_check.h"
 #include "ledger/attachments.h"
+#include "ledger/history.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "support/ledger_fixture.h"
@@ -109,7 +111,7 @@ class YearArchive : public ::testing::Test {
     std::string archive = dir.File("bok-arkiv.zip");
     std::string manual = dir.File("mivra.htm");
     std::optional<Ledger> ledger;
-    int pdfs = 0;
+    std::atomic<int> pdfs = 0;
 };
 
 TEST_F(YearArchive, HoldsEveryFileAndChecksWhole) {
@@ -162,8 +164,11 @@ TEST_F(YearArchive, AFailureLeavesNothingBehind) {
         {"the manual is missing", [](ArchiveRequest& r) { r.manual_path += ".saknas"; }},
         {"an underlag is gone", [&](ArchiveRequest&) { fs::rename(stored, stored + ".flyttad"); }},
         {"the target is a ledger", [&](ArchiveRequest& r) { r.archive_path = path; }},
+        {"the target is the history",
+         [&](ArchiveRequest& r) { r.archive_path = HistoryPath(path); }},
     };
     const auto before = test::ReadAll(path);
+    const auto history = test::ReadAll(HistoryPath(path));
     for (const auto& [what, spoil] : cases) {
         ArchiveRequest request = Request();
         spoil(request);
@@ -174,6 +179,7 @@ TEST_F(YearArchive, AFailureLeavesNothingBehind) {
             in_folder += e.path().filename().string().find("arkiv") != std::string::npos;
         EXPECT_EQ(in_folder, 0) << what;
         EXPECT_EQ(test::ReadAll(path), before) << what;
+        EXPECT_EQ(test::ReadAll(HistoryPath(path)), history) << what;
     }
 }
 
