@@ -85,7 +85,7 @@ int RunBokslut(const CliArgs& args, CliIo& io) {
 
     auto opened = OpenLedger(io.files, parsed->path, {.lock = *lock});
     if (!opened) return Refuse(io, opened.failure().message.text);
-    if (opened->torn_tail) io.err << TornTailNotice(*opened->torn_tail) << "\n";
+    PrintOpeningRepairs(*opened, io);
     auto posted = PostYearResult(opened->ledger, account, date);
     if (!posted) return Refuse(io, posted.failure().message.text);
     for (const PostedVoucher& p : *posted) {

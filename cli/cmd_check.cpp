@@ -1,9 +1,49 @@
 #include "cli/commands.h"
+#include "ledger/history.h"
 #include "ledger/open_ledger.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 
 namespace mivra {
+namespace {
+
+// "4, 7-9": runs of numbers as ranges.
+std::string NumberRuns(const std::vector<int>& numbers) {
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(numbers[i]);
+        if (j > i) text += "-" + std::to_string(numbers[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+// Vouchers the history does not tell of: posted by a program that keeps no
+// history, or while its line could not be written. Nothing to repair, so the
+// exit code does not change; a ledger older than its history is said once.
+void TellMissingHistory(CliIo& io, const std::string& path, int voucher_count) {
+    auto bytes = ReadHistory(path, io.files);
+    if (!bytes) {
+        io.out << "Behandlingshistoriken " << HistoryPath(path) << " kunde inte läsas.\n";
+        return;
+    }
+    if (voucher_count == 0) return;
+    if (bytes->empty()) {
+        io.out << "Behandlingshistorik saknas för verifikationerna 1-" << voucher_count
+               << ": de bokfördes innan den började föras. Den börjar vid nästa ändring.\n";
+        return;
+    }
+    std::vector<int> missing =
+        VouchersWithoutHistory(VouchersInHistory(ParseHistory(*bytes)), voucher_count);
+    if (missing.empty()) return;
+    io.out << (missing.size() == 1 ? "Verifikation " : "Verifikationerna ") << NumberRuns(missing)
+           << " finns inte i behandlingshistoriken.\n";
+}
+
+}  // namespace
 
 int RunCheck(const CliArgs& args, CliIo& io) {
     std::string path;
@@ -85,6 +125,8 @@ int RunCheck(const CliArgs& args, CliIo& io) {
                   "säkerhetskopia. Ingenting har ändrats i filen.\n";
         return 1;
     }
+    TellHistoryFailure(io, opened->history_failure);
+    TellMissingHistory(io, path, l.voucher_count());
     bool needs = !opened->repairs.empty() || opened->torn_tail.has_value();
     if (!needs) io.out << "Inga rättelser behövs.\n";
     return needs ? 1 : 0;

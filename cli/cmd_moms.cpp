@@ -247,6 +247,7 @@ int RunMoms(const CliArgs& args, CliIo& io) {
 
     auto writable = OpenLedger(io.files, o.ledger_path, {.lock = lock});
     if (!writable) return Refuse(io, writable.failure().message.text);
+    PrintOpeningRepairs(*writable, io);
     auto posted = PostVoucher(writable->ledger, *settlement, PostedBy::VatSettlement);
     if (!posted) return Refuse(io, posted.failure().message.text);
     TellHistoryFailure(io, posted->history_failure);

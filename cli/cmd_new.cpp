@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "ledger/create_ledger.h"
+#include "ledger/history.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
@@ -67,6 +68,8 @@ int NewFrom(CliIo& io, const std::string& path, const std::string& absolute,
                << ". Ingenting har sparats.\n";
         return 1;
     }
+    TellHistoryFailure(io,
+                       RecordHistory(absolute, NextYearImportedEvent(from, true, true), io.files));
     auto made = OpenLedger(io.files, absolute, {.read_only = true});
     if (!made) {
         io.err << made.failure().message.text << "\n";

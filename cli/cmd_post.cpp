@@ -76,6 +76,7 @@ void PrintOpeningRepairs(const OpenedLedger& opened, CliIo& io) {
         io.err << "Saldon rättades för " << opened.repairs.size()
                << " konton efter de bokförda verifikationerna.\n";
     }
+    TellHistoryFailure(io, opened.history_failure);
 }
 
 int RunPost(const CliArgs& args, CliIo& io) {

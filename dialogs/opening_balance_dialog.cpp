@@ -134,6 +134,7 @@ void OpeningBalanceDialog::Save() {
         window_.HandleFailure(saved.failure());
         return;
     }
+    if (saved->history_failure) window_.services().ui.ShowMessage(*saved->history_failure);
     text1_->clear();
     text2_->clear();
     text1_->setFocus(Qt::OtherFocusReason);

@@ -29,8 +29,9 @@ std::string NormalizeOpeningAmount(std::string_view text) {
     return FormatSignedAmount(ParseSignedAmount(text), kEntryPicture);
 }
 
-Outcome<int> SaveOpeningBalance(Ledger& ledger, FileLayer& files, std::string_view account_text,
-                                std::string_view amount_text) {
+Outcome<SavedOpening> SaveOpeningBalance(Ledger& ledger, FileLayer& files,
+                                         std::string_view account_text,
+                                         std::string_view amount_text) {
     if (!CheckDecimalComma()) return DecimalPointFailure();
     if (Trim(account_text).size() <= kAccountPrefixLength) {
         return Refusal(kErrorTitle, "Konto anges som nummer och beskrivande text!");
@@ -41,6 +42,7 @@ Outcome<int> SaveOpeningBalance(Ledger& ledger, FileLayer& files, std::string_vi
         return Refusal(kErrorTitle, "Ingående saldo endast för konto 1000-2999!");
     }
     AccountRecord& slot = ledger.accounts.at(n);
+    const std::string old_name = slot.name;
     // The name is taken at once, before the amounts are tested: the account
     // exists (or has its new name) even when the amount is refused.
     slot.name = PadField(UpperCp1252(field.name), kAccountNameWidth);
@@ -63,7 +65,12 @@ Outcome<int> SaveOpeningBalance(Ledger& ledger, FileLayer& files, std::string_vi
     bool written =
         (ledger.is_open() || ledger.Reopen(files)) && ledger.WriteAccount(n) && ledger.Sync();
     if (!written) return Refusal(kErrorTitle, "Felaktig inmatning!");
-    return n;
+    std::vector<HistoryEvent> events;
+    if (slot.name != old_name) events.push_back(AccountNamedEvent(n, old_name, slot.name));
+    if (std::fabs(opening - old_opening) > kAmountTolerance)
+        events.push_back(OpeningBalanceChangedEvent(n, old_opening, opening));
+    return SavedOpening{n,
+                        RecordHistory(ledger.ledger_path, events, files, ledger.voucher_count())};
 }
 
 std::optional<MessageBox> OpeningBalanceReminder(const AccountTable& accounts) {

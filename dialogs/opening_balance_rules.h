@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ledger/history.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
 
@@ -16,6 +17,12 @@ namespace mivra {
 // Opening balances exist for balance-sheet accounts only.
 inline constexpr int kFirstOpeningAccount = 1000;
 inline constexpr int kLastOpeningAccount = 2999;
+
+struct SavedOpening {
+    int account = 0;
+    // The history line could not be written; the balance is saved all the same.
+    std::optional<MessageBox> history_failure;
+};
 
 // What Text2 shows once it has lost the focus: "1500,00+", "1500,00-", and
 // "0,00 " for an empty field.
@@ -27,10 +34,10 @@ std::string NormalizeOpeningAmount(std::string_view text);
 // both balances as they were. On success the AccountRecord is written and
 // synced; a failed write keeps the new values in memory and gives
 // "Felaktig inmatning!", so that "Spara" can be tried again. The result is the
-// account number stored.
-[[nodiscard]] Outcome<int> SaveOpeningBalance(Ledger& ledger, FileLayer& files,
-                                              std::string_view account_text,
-                                              std::string_view amount_text);
+// account number stored; the history records a new name and a changed balance.
+[[nodiscard]] Outcome<SavedOpening> SaveOpeningBalance(Ledger& ledger, FileLayer& files,
+                                                       std::string_view account_text,
+                                                       std::string_view amount_text);
 
 // "Avbryt": the reminder shown when the opening balances of 1000-2999 do not
 // sum to zero; nothing when they do.

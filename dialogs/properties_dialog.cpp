@@ -117,16 +117,18 @@ void PropertiesDialog::FillCompanyForm(CompanyForm form) {
         if (kCompanyForms[i] == form) company_form_->setCurrentIndex(i);
 }
 
-void PropertiesDialog::SaveCompanyForm(const Ledger& ledger) {
+std::optional<HistoryEvent> PropertiesDialog::SaveCompanyForm(const Ledger& ledger) {
     CompanyForm chosen = kCompanyForms[std::max(0, company_form_->currentIndex())];
-    if (chosen == loaded_form_) return;
+    if (chosen == loaded_form_) return std::nullopt;
     FileLayer& files = window_.services().files;
     auto settings = LoadLedgerSettings(ledger.ledger_path, files);
     if (settings) {
         settings->company_form = chosen;
         if (SaveLedgerSettings(ledger.ledger_path, *settings, files)) {
+            HistoryEvent changed = PropertyChangedEvent(
+                "Företagsform", CompanyFormName(loaded_form_), CompanyFormName(chosen));
             loaded_form_ = chosen;
-            return;
+            return changed;
         }
     }
     window_.services().ui.ShowMessage(
@@ -134,6 +136,7 @@ void PropertiesDialog::SaveCompanyForm(const Ledger& ledger) {
          "Företagsformen kunde inte sparas i " + LedgerSettingsPath(ledger.ledger_path) +
              ". Kontrollera att filen går att läsa och att du får skriva i mappen.",
          Icon::Warning, Buttons::Ok});
+    return std::nullopt;
 }
 
 PropertiesInput PropertiesDialog::Input() const {
@@ -191,13 +194,19 @@ void PropertiesDialog::Ok() {
         reject();
         return;
     }
+    const LedgerProperties before = ledger->properties;
+    const double chart_before = ledger->accounts.chart_flag();
     if (!SaveProperties(*ledger, window_.services().files, *checked)) {
         window_.HandleFailure(write_failure_);
         reject();
         return;
     }
     saved_ = true;
-    SaveCompanyForm(*ledger);
+    std::vector<HistoryEvent> changes = PropertyChanges(before, chart_before, *checked);
+    if (auto form = SaveCompanyForm(*ledger)) changes.push_back(*form);
+    if (auto failed = RecordHistory(ledger->ledger_path, changes, window_.services().files,
+                                    ledger->voucher_count()))
+        window_.services().ui.ShowMessage(*failed);
     if (QLabel* chart = ChartTypeLabel(window_)) chart->setText(ToQString(checked->ChartType()));
     // A new ledger is not the window's yet; it gets its caption when it opens.
     if (ledger == window_.ledger()) window_.ShowLedger();

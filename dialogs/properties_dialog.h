@@ -11,9 +11,11 @@
 // ("Avbryt").
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
 #include "dialogs/properties_rules.h"
+#include "ledger/history.h"
 #include "ledger/ledger_settings.h"
 #include "platform/outcome.h"
 
@@ -58,7 +60,7 @@ class PropertiesDialog final : public QDialog {
     void Ok();
     PropertiesInput Input() const;
     void MoveFocusByArrow(QObject* field, bool down);
-    void SaveCompanyForm(const Ledger& ledger);
+    std::optional<HistoryEvent> SaveCompanyForm(const Ledger& ledger);
 
     MainWindow& window_;
     PropertiesMode mode_;

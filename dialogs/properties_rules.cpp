@@ -76,6 +76,22 @@ bool SaveProperties(Ledger& ledger, FileLayer& files, const PropertiesValues& va
     return ledger.WriteProperties() && ledger.WriteAccount(kSettingsSlot) && ledger.Sync();
 }
 
+std::vector<HistoryEvent> PropertyChanges(const LedgerProperties& before, double chart_before,
+                                          const PropertiesValues& after) {
+    std::vector<HistoryEvent> events;
+    auto field = [&](const char* name, const std::string& from, const std::string& to) {
+        if (from != to) events.push_back(PropertyChangedEvent(name, from, to));
+    };
+    field("Företagets namn", Utf8FromCp1252(Trim(before.business_name)),
+          Utf8FromCp1252(Trim(after.properties.business_name)));
+    field("Räkenskapsår fr o m", FormatLedgerDate(before.fiscal_start),
+          FormatLedgerDate(after.properties.fiscal_start));
+    field("Räkenskapsår t o m", FormatLedgerDate(before.fiscal_end),
+          FormatLedgerDate(after.properties.fiscal_end));
+    field("Kontoplan", PropertiesValues{before, chart_before}.ChartType(), after.ChartType());
+    return events;
+}
+
 std::string LedgerCaption(const LedgerProperties& properties, std::string_view ledger_path,
                           bool read_only) {
     std::string caption = "Mivra - ";

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ledger/history.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
 
@@ -48,6 +50,10 @@ int CalendarYearOfDate(std::string_view date_text);
 // settings slot (its reserved fields as held in memory) and syncs. The file is
 // reopened from ledger_path when it is not open. False when any of it failed.
 [[nodiscard]] bool SaveProperties(Ledger& ledger, FileLayer& files, const PropertiesValues& values);
+
+// What OK changes, as the history words it: one event per field that differs.
+std::vector<HistoryEvent> PropertyChanges(const LedgerProperties& before, double chart_before,
+                                          const PropertiesValues& after);
 
 // The main window's caption (UTF-8), "Mivra - <business> - <file> -
 // Räkenskapsår 150101 - 151231": the business and the file name tell two

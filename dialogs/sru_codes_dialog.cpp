@@ -144,6 +144,9 @@ void SruCodesDialog::Save() {
                           ". Kontrollera att du får skriva i mappen.");
         return;
     }
+    const SruSettings& before = reloaded.problem ? loaded_ : reloaded.settings;
+    std::string changes = SruSettingsChanges(before, settings);
+    if (!changes.empty()) window_.RecordInHistory({SruFieldsChangedEvent(changes)});
     accept();
 }
 

@@ -117,6 +117,8 @@ void VatCodesDialog::Save() {
                      Icon::Warning, Buttons::Ok});
         return;
     }
+    std::string changes = VatCodeChanges(loaded_, codes, !ledger->IsEuBas());
+    if (!changes.empty()) window_.RecordInHistory({VatCodesChangedEvent(changes)});
     accept();
 }
 

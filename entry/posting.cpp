@@ -163,6 +163,15 @@ Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input, Po
     if (ledger.read_only()) return Refused(ReadOnlyLedgerText(ledger.ledger_path).c_str());
     // One more voucher would give a number that no opening can read back.
     if (ledger.voucher_count() >= kMaxVouchers) return Refused(kLedgerFullText);
+    // The names the rows' accounts had, so the history can tell an account
+    // the voucher added or renamed.
+    std::array<std::pair<int, std::string>, kVoucherRows> named_before;
+    for (std::size_t row = 0; row < named_before.size(); ++row) {
+        if (!RowIsUsed(input.amounts[row])) continue;
+        int number = SplitAccountField(input.accounts[row]).number;
+        if (AccountTable::IsAccount(number))
+            named_before[row] = {number, ledger.accounts.at(number).name};
+    }
     auto checked = CheckVoucher(ledger.accounts, ledger.properties, input);
     if (!checked) return checked.failure();
     const VoucherRecord& voucher = *checked;
@@ -208,9 +217,18 @@ Outcome<PostedVoucher> PostVoucher(Ledger& ledger, const VoucherInput& input, Po
     ledger.next_voucher_no = voucher_no + 1;
     std::optional<int> corrected;
     if (how == PostedBy::Correction) corrected = CorrectedVoucherNo(voucher.text);
-    HistoryEvent event =
-        corrected ? CorrectionEvent(*corrected, voucher_no) : VoucherPostedEvent(voucher_no, how);
-    auto history = RecordHistory(ledger.ledger_path, event, DiskFiles(), voucher_no - 1);
+    std::vector<HistoryEvent> events = {corrected ? CorrectionEvent(*corrected, voucher_no)
+                                                  : VoucherPostedEvent(voucher_no, how)};
+    for (std::size_t row = 0; row < named_before.size(); ++row) {
+        const auto& [number, before] = named_before[row];
+        if (number == 0) continue;
+        bool earlier_row = false;
+        for (std::size_t r = 0; r < row; ++r) earlier_row |= named_before[r].first == number;
+        const std::string& after = ledger.accounts.at(number).name;
+        if (!earlier_row && after != before)
+            events.push_back(AccountNamedEvent(number, before, after));
+    }
+    auto history = RecordHistory(ledger.ledger_path, events, DiskFiles(), voucher_no - 1);
     return PostedVoucher{voucher_no, voucher, std::move(history)};
 }
 

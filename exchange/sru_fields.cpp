@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "ledger/records.h"
@@ -429,6 +430,53 @@ LoadedSruSettings LoadSruSettings(const std::string& ledger_path, FileLayer& fil
                     "NE, eller en annan rad som programmet skriver där."};
     }
     return {std::move(*s), std::nullopt};
+}
+
+std::string SruSettingsChanges(const SruSettings& before, const SruSettings& after) {
+    std::string text;
+    auto add = [&](const std::string& change) {
+        if (!text.empty()) text += "; ";
+        text += change;
+    };
+    // A key only one side has stands for the built-in value on the other.
+    auto each = [](const auto& from, const auto& to, const auto& said) {
+        std::set<int> keys;
+        for (const auto& kv : from) keys.insert(kv.first);
+        for (const auto& kv : to) keys.insert(kv.first);
+        for (int key : keys) {
+            auto f = from.find(key);
+            auto t = to.find(key);
+            if (f != from.end() && t != to.end() && f->second == t->second) continue;
+            said(key, f == from.end() ? nullptr : &f->second, t == to.end() ? nullptr : &t->second);
+        }
+    };
+    each(before.account_fields, after.account_fields, [&](int account, const int* f, const int* t) {
+        auto field = [](const int* v) {
+            return v == nullptr ? std::string("standard")
+                   : *v == 0    ? std::string("inget")
+                                : std::to_string(*v);
+        };
+        add("konto " + std::to_string(account) + ": fält " + field(f) + " → " + field(t));
+    });
+    if (before.goods_field != after.goods_field) {
+        add("varukonton " + std::to_string(before.goods_field) + " → " +
+            std::to_string(after.goods_field));
+    }
+    each(before.non_deductible, after.non_deductible,
+         [&](int account, const bool* f, const bool* t) {
+             auto said = [](const bool* v) {
+                 return v == nullptr ? std::string("standard") : *v ? "ja" : "nej";
+             };
+             add("ej avdragsgill konto " + std::to_string(account) + ": " + said(f) + " → " +
+                 said(t));
+         });
+    each(before.adjustments, after.adjustments,
+         [&](int field, const long long* f, const long long* t) {
+             add("belopp fält " + std::to_string(field) + ": " +
+                 (f == nullptr ? std::string("inget") : std::to_string(*f)) + " → " +
+                 (t == nullptr ? std::string("inget") : std::to_string(*t)));
+         });
+    return text;
 }
 
 bool SaveSruSettings(const std::string& ledger_path, const SruSettings& s, FileLayer& files) {

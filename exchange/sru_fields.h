@@ -87,6 +87,9 @@ std::set<int> NonDeductibleAccounts(const SruSettings& settings);
 bool IsAdjustableField(SruReturn kind, int code);
 
 std::string FormatSruSettings(const SruSettings& s);
+// What differs between two sets of settings, worded for the history
+// ("konto 3010: fält 7410 → 7411; varukonton 7511 → 7512"); empty when nothing.
+std::string SruSettingsChanges(const SruSettings& before, const SruSettings& after);
 // Nothing when a line is not understood; `bad_line` is then its number from 1.
 std::optional<SruSettings> ParseSruSettings(std::string_view bytes, int* bad_line = nullptr);
 

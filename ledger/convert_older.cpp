@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "ledger/history.h"
 #include "ledger/ledger_paths.h"
+#include "ledger/open_ledger.h"
 #include "platform/atomic_file.h"
 #include "platform/file_layer.h"
 #include "text/cp1252.h"
@@ -13,6 +15,15 @@
 
 namespace mivra {
 namespace {
+
+// The vouchers a converted ledger holds: they were all posted before its
+// history began.
+int VouchersIn(FileLayer& files, const std::string& bok) {
+    auto file = files.Open(bok, OpenMode::Read);
+    if (!file) return 0;
+    auto length = file->Length();
+    return length ? CheckLedgerLength(*length).complete_vouchers : 0;
+}
 
 namespace fs = std::filesystem;
 
@@ -216,13 +227,16 @@ Outcome<OpenConversion> ConvertChosenOlderSet(FileLayer& files, const std::strin
         if (!f.fatal) f.message.text += " Åtgärden avbryts.";
         return f;
     }
+    auto history =
+        RecordHistory(*built, ConvertedEvent(set->rpd), files, VouchersIn(files, *built));
     return OpenConversion{*built,
                           {"Meddelande",
                            "Den öppnade bokföringen får namnet " + y +
                                ".bok och fortsatt bokföring sparas nu i den. Hela sökvägen till "
                                "bokföringen är " +
                                *built,
-                           Icon::Information, Buttons::Ok}};
+                           Icon::Information, Buttons::Ok},
+                          std::move(history)};
 }
 
 namespace {
@@ -354,6 +368,9 @@ std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui,
                             Icon::Warning, Buttons::Ok});
             return {};
         }
+        if (auto failed =
+                RecordHistory(*built, ConvertedEvent(set->rpd), files, VouchersIn(files, *built)))
+            ui.ShowMessage(*failed);
         if (!MoveSet(*set, moved)) {
             fs::remove(*built, ec);
             ui.ShowMessage({"Felmeddelande",

@@ -63,6 +63,8 @@ using QuickPostings = std::array<QuickPosting, kQuickPostingCount>;
 struct OpenConversion {
     std::string bok_path;
     MessageBox notice;
+    // The history line of the conversion could not be written.
+    std::optional<MessageBox> history_failure = std::nullopt;
 };
 [[nodiscard]] Outcome<OpenConversion> ConvertChosenOlderSet(FileLayer& files,
                                                             const std::string& rpd_path,

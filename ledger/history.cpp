@@ -11,6 +11,8 @@
 #include <span>
 
 #include "ledger/ledger_paths.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -182,6 +184,47 @@ HistoryEvent AttachmentMarkedWrongEvent(int voucher_no, std::string_view origina
                                       std::string(sha256) + "), skäl: " + std::string(reason)};
 }
 
+HistoryEvent PropertyChangedEvent(std::string_view field, std::string_view before,
+                                  std::string_view after) {
+    return {"egenskaper", std::string(field) + ": \"" + std::string(before) + "\" → \"" +
+                              std::string(after) + "\""};
+}
+
+HistoryEvent OpeningBalanceChangedEvent(int account, double before, double after) {
+    return {"ingående balans", "konto " + std::to_string(account) + ": " + FormatDecimal(before) +
+                                   " → " + FormatDecimal(after)};
+}
+
+HistoryEvent AccountNamedEvent(int account, std::string_view before, std::string_view after) {
+    const std::string old_name = Utf8FromCp1252(Trimmed(before));
+    const std::string new_name = Utf8FromCp1252(Trimmed(after));
+    if (old_name.empty())
+        return {"konto", "konto " + std::to_string(account) + " " + new_name + " lagt till"};
+    return {"konto",
+            "konto " + std::to_string(account) + " bytte namn: " + old_name + " → " + new_name};
+}
+
+HistoryEvent VatCodesChangedEvent(std::string_view changes) {
+    return {"momskoder", std::string(changes)};
+}
+
+HistoryEvent SruFieldsChangedEvent(std::string_view changes) {
+    return {"sru-fält", std::string(changes)};
+}
+
+HistoryEvent NextYearImportedEvent(std::string_view from_path, bool chart, bool quick_postings) {
+    std::string taken = "egenskaper och inställningar";
+    if (chart) taken += ", kontoplan med utgående balanser som ingående";
+    if (quick_postings) taken += ", snabbkonteringar";
+    return {"från förra året", taken + " hämtade från " + std::string(from_path)};
+}
+
+HistoryEvent ConvertedEvent(std::string_view from_path) {
+    return {"konverterad", "skapad från de äldre filerna " + std::string(from_path)};
+}
+
+HistoryEvent RepairedEvent(std::string_view what) { return {"rättad", std::string(what)}; }
+
 std::string HistoryLine(const HistoryEvent& event, std::time_t when, std::string_view signature) {
     return IsoLocalTime(when) + "\t" + OneField(signature) + "\t" + OneField(event.kind) + "\t" +
            OneField(event.details) + "\n";
@@ -189,6 +232,13 @@ std::string HistoryLine(const HistoryEvent& event, std::time_t when, std::string
 
 std::optional<MessageBox> RecordHistory(const std::string& ledger_path, const HistoryEvent& event,
                                         FileLayer& files, int vouchers_before) {
+    return RecordHistory(ledger_path, std::vector<HistoryEvent>{event}, files, vouchers_before);
+}
+
+std::optional<MessageBox> RecordHistory(const std::string& ledger_path,
+                                        const std::vector<HistoryEvent>& events, FileLayer& files,
+                                        int vouchers_before) {
+    if (events.empty()) return std::nullopt;
     // One event at a time per process, so two lines never interleave.
     static std::mutex mutex;
     std::lock_guard guard(mutex);
@@ -205,7 +255,7 @@ std::optional<MessageBox> RecordHistory(const std::string& ledger_path, const Hi
     if (*length == 0 && vouchers_before > 0) {
         bytes += HistoryLine(HistoryBeganEvent(vouchers_before), now, signature);
     }
-    bytes += HistoryLine(event, now, signature);
+    for (const HistoryEvent& event : events) bytes += HistoryLine(event, now, signature);
     auto span = std::as_bytes(std::span(bytes.data(), bytes.size()));
     if (!file->WriteAt(*length, span) || !file->Sync()) {
         int error = file->LastError();

@@ -4,8 +4,8 @@
 // synced, never rewritten, so what it says about the past cannot change.
 //
 // A line holds four fields separated by tabs: the time (ISO 8601 with the
-// offset from UTC), the signature of who did it, the kind of event (one
-// lower-case Swedish word, fixed so other programs can read the file) and the
+// offset from UTC), the signature of who did it, the kind of event (lower-case
+// Swedish words, fixed so other programs can read the file) and the
 // event's details in Swedish:
 //   2026-03-14T10:02:11+01:00<TAB>Anna<TAB>bokförd<TAB>verifikation 12 (fönstret)
 
@@ -71,6 +71,22 @@ HistoryEvent AttachmentAddedEvent(int voucher_no, std::string_view original_name
 HistoryEvent AttachmentMarkedWrongEvent(int voucher_no, std::string_view original_name,
                                         std::string_view sha256, std::string_view reason);
 
+// A field of Egenskaper (or a setting beside the ledger) changed; UTF-8.
+HistoryEvent PropertyChangedEvent(std::string_view field, std::string_view before,
+                                  std::string_view after);
+HistoryEvent OpeningBalanceChangedEvent(int account, double before, double after);
+// An account given a name where it had none ("lagt till"), or a new name.
+// Names as stored (Windows-1252, padded).
+HistoryEvent AccountNamedEvent(int account, std::string_view before, std::string_view after);
+// The changes as the settings' own code words them (UTF-8).
+HistoryEvent VatCodesChangedEvent(std::string_view changes);
+HistoryEvent SruFieldsChangedEvent(std::string_view changes);
+// A new year made from last year's ledger, with what was taken from it.
+HistoryEvent NextYearImportedEvent(std::string_view from_path, bool chart, bool quick_postings);
+HistoryEvent ConvertedEvent(std::string_view from_path);
+// What a repair did (UTF-8).
+HistoryEvent RepairedEvent(std::string_view what);
+
 // The whole line of an event, line end included.
 std::string HistoryLine(const HistoryEvent& event, std::time_t when, std::string_view signature);
 
@@ -80,6 +96,12 @@ std::string HistoryLine(const HistoryEvent& event, std::time_t when, std::string
 // vouchers when its history began gets the line saying so first, once.
 [[nodiscard]] std::optional<MessageBox> RecordHistory(const std::string& ledger_path,
                                                       const HistoryEvent& event,
+                                                      FileLayer& files = DiskFiles(),
+                                                      int vouchers_before = 0);
+
+// Several events of one operation, appended and synced together.
+[[nodiscard]] std::optional<MessageBox> RecordHistory(const std::string& ledger_path,
+                                                      const std::vector<HistoryEvent>& events,
                                                       FileLayer& files = DiskFiles(),
                                                       int vouchers_before = 0);
 

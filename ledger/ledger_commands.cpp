@@ -66,6 +66,7 @@ void OpenChosenLedger(MainWindow& window, std::string path) {
             return;
         }
         window.Ask(converted->notice);
+        if (converted->history_failure) window.Ask(*converted->history_failure);
         path = converted->bok_path;
     }
     window.OpenLedgerFile(path);

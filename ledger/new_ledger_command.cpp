@@ -5,6 +5,7 @@
 
 #include "dialogs/properties_dialog.h"
 #include "ledger/create_ledger.h"
+#include "ledger/history.h"
 #include "ledger/import_ledger.h"
 #include "ledger/ledger_file_dialog.h"
 #include "ledger/ledger_paths.h"
@@ -226,13 +227,19 @@ NewLedgerRun::Next NewLedgerRun::ImportWizard() {
     }
 
     // Step 3: the quick postings.
-    if (ui_.ShowMessage(ImportQuestion("Steg 3 av 3. Vill Du importera snabbkonteringar?")) ==
-        Answer::Yes) {
+    bool import_quick =
+        ui_.ShowMessage(ImportQuestion("Steg 3 av 3. Vill Du importera snabbkonteringar?")) ==
+        Answer::Yes;
+    if (import_quick) {
         if (auto s = ImportQuickPostings(target_, from); !s) {
             failure_ = s.failure();
             return Next::Stop;
         }
     }
+    if (auto failed =
+            RecordHistory(path_, NextYearImportedEvent(*chosen, import_chart, import_quick),
+                          window_.services().files))
+        ui_.ShowMessage(*failed);
     return Next::Reminder;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "ledger/history.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 
@@ -165,6 +166,30 @@ Outcome<Rebuilt> Rebuild(Ledger& ledger, bool write, const ForEach& for_each) {
     return result;
 }
 
+// What a writable opening changed in the file, for the history; repairs made
+// only in memory (damage found) are not written and not recorded.
+std::optional<MessageBox> RecordRepairs(const std::string& path, const OpenedLedger& opened,
+                                        FileLayer& files) {
+    std::vector<HistoryEvent> events;
+    if (const auto& torn = opened.torn_tail) {
+        events.push_back(RepairedEvent("ofullständig sista verifikation borttagen (" +
+                                       std::to_string(torn->length) + " byte blev " +
+                                       std::to_string(torn->kept_length) + "), kopia sparad som " +
+                                       torn->backup_path));
+    }
+    if (opened.damage.empty()) {
+        for (const BalanceRepair& r : opened.repairs) {
+            events.push_back(RepairedEvent(
+                r.kind == BalanceRepair::Kind::Named
+                    ? "konto " + std::to_string(r.account) +
+                          " saknade namn men används i verifikationer: fick namnet \"?\""
+                    : "konto " + std::to_string(r.account) + ": saldo " + FormatDecimal(r.from) +
+                          " → " + FormatDecimal(r.to) + " (räknat ur verifikationerna)"));
+        }
+    }
+    return RecordHistory(path, events, files, opened.ledger.voucher_count());
+}
+
 }  // namespace
 
 Failure LedgerReadWriteFailure() {
@@ -324,6 +349,7 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     if (!rebuilt) return rebuilt.failure();
     opened.repairs = std::move(rebuilt->repairs);
     opened.damage = std::move(rebuilt->damage);
+    if (!options.read_only) opened.history_failure = RecordRepairs(path, opened, files);
 
     ledger.first_new_voucher_no = ledger.next_voucher_no;
     ledger.ledger_year = LedgerYear(ledger.properties.fiscal_start);

@@ -60,6 +60,8 @@ struct OpenedLedger {
     std::optional<TornTail> torn_tail;
     // Found damage; while there is any, balance repairs are made in memory only.
     std::vector<LedgerDamage> damage = {};
+    // The repairs written could not be recorded in the history (the repairs stand).
+    std::optional<MessageBox> history_failure = std::nullopt;
 };
 
 // What is wrong with one stored voucher; empty when it is sound.

@@ -10,6 +10,7 @@
 #include "reports/general_ledger.h"
 #include "reports/report_commands.h"
 #include "shell/main_window.h"
+#include "text/text_conventions.h"
 #include "widgets/dialog_fields.h"
 #include "widgets/field_text.h"
 #include "widgets/fit_captions.h"
@@ -77,12 +78,18 @@ void AccountChoiceDialog::TextChanged() {
 void AccountChoiceDialog::Confirm() {
     Ledger* ledger = window_.ledger();
     if (!ledger) return;
+    const int typed = SplitAccountField(FieldText(text1_)).number;
+    const std::string name_before =
+        AccountTable::IsAccount(typed) ? ledger->accounts.at(typed).name : std::string();
     Outcome<int> chosen = ConfirmAccountChoice(FieldText(text1_), *ledger);
     if (!chosen) {
         window_.HandleFailure(chosen.failure());
         return;
     }
     int account = *chosen;
+    const std::string& name = ledger->accounts.at(account).name;
+    if (account == typed && name != name_before)
+        window_.RecordInHistory({AccountNamedEvent(account, name_before, name)});
     RunReportCommand(window_, ReportKind::Statements,
                      [account](Ledger& l) { return StatementReport(l, account); });
     text1_->clear();

@@ -284,9 +284,13 @@ std::optional<TaxReturnDialog::Prepared> TaxReturnDialog::Prepare(bool for_files
     std::erase_if(choices.adjustments,
                   [&](const auto& kv) { return IsAdjustableField(p.kind, kv.first); });
     choices.adjustments.merge(entered);
-    if (!(choices == *sru) && !SaveSruSettings(ledger->ledger_path, choices, files)) {
-        Tell(window_, kTitle,
-             "Uppgifterna kunde inte sparas i " + SruSettingsPath(ledger->ledger_path) + ".");
+    if (!(choices == *sru)) {
+        if (SaveSruSettings(ledger->ledger_path, choices, files)) {
+            window_.RecordInHistory({SruFieldsChangedEvent(SruSettingsChanges(*sru, choices))});
+        } else {
+            Tell(window_, kTitle,
+                 "Uppgifterna kunde inte sparas i " + SruSettingsPath(ledger->ledger_path) + ".");
+        }
     }
     sru_ = choices;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "ledger/records.h"
@@ -179,6 +180,25 @@ LoadedVatCodes LoadVatCodes(const std::string& ledger_path, FileLayer& files) {
                     " är inte \"konto ruta\" med ett konto 1000-9999 och en momsruta."};
     }
     return {std::move(*codes), std::nullopt};
+}
+
+std::string VatCodeChanges(const VatCodes& before, const VatCodes& after, bool bas_chart) {
+    std::set<int> accounts;
+    for (const auto& [account, box] : before.changes) accounts.insert(account);
+    for (const auto& [account, box] : after.changes) accounts.insert(account);
+    auto box_text = [](int box) {
+        if (box == 0) return std::string("ingen");
+        return (box < 10 ? "ruta 0" : "ruta ") + std::to_string(box);
+    };
+    std::string text;
+    for (int account : accounts) {
+        int from = VatBoxOf(before, account, bas_chart);
+        int to = VatBoxOf(after, account, bas_chart);
+        if (from == to) continue;
+        if (!text.empty()) text += "; ";
+        text += "konto " + std::to_string(account) + ": " + box_text(from) + " → " + box_text(to);
+    }
+    return text;
 }
 
 bool SaveVatCodes(const std::string& ledger_path, const VatCodes& codes, FileLayer& files) {

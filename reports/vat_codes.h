@@ -67,6 +67,10 @@ struct LoadedVatCodes {
 // or understood is the defaults with the reason, which callers show.
 LoadedVatCodes LoadVatCodes(const std::string& ledger_path, FileLayer& files = DiskFiles());
 
+// The boxes that differ between two sets of changes, worded for the history:
+// "konto 2611: ruta 10 → 11; konto 3000: ruta 05 → ingen". Empty when none.
+std::string VatCodeChanges(const VatCodes& before, const VatCodes& after, bool bas_chart);
+
 // Through the atomic writer; with no changes the file is removed instead, so
 // the defaults apply again. False on any failure.
 [[nodiscard]] bool SaveVatCodes(const std::string& ledger_path, const VatCodes& codes,

@@ -173,6 +173,13 @@ bool MainWindow::OpenLedgerFile(const std::string& path) {
     return AdoptLedger(std::move(opened.value()));
 }
 
+void MainWindow::RecordInHistory(const std::vector<HistoryEvent>& events) {
+    if (!ledger_ || events.empty()) return;
+    if (auto failed =
+            RecordHistory(ledger_->ledger_path, events, services_.files, ledger_->voucher_count()))
+        services_.ui.ShowMessage(*failed);
+}
+
 bool MainWindow::AdoptLedger(OpenedLedger opened) {
     ledger_.emplace(std::move(opened.ledger));
     pending_path_ = ledger_->ledger_path;
@@ -191,6 +198,7 @@ bool MainWindow::AdoptLedger(OpenedLedger opened) {
                                   DamageNotice(ledger_->ledger_path, opened.damage), Icon::Warning,
                                   Buttons::Ok});
     }
+    if (opened.history_failure) services_.ui.ShowMessage(*opened.history_failure);
     emit ledgerOpened();
     return true;
 }

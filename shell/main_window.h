@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ledger/history.h"
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
 #include "platform/services.h"
@@ -78,6 +80,9 @@ class MainWindow : public QMainWindow {
 
     // Shows the failure's message; a fatal one ends the program at once.
     void HandleFailure(const Failure& failure);
+    // Appends the events to the open ledger's history; a line that cannot be
+    // written is told (what it records stands).
+    void RecordInHistory(const std::vector<HistoryEvent>& events);
     Answer Ask(const MessageBox& box) { return services_.ui.ShowMessage(box); }
     // Ends the program at once: no shutdown step runs.
     void EndNow();

@@ -85,20 +85,56 @@ TEST_F(CliTrail, LoggPrintsWhatTheWritingCommandsRecorded) {
     auto logg = Cli({"logg", path});
     ASSERT_EQ(logg.code, 0) << logg.err;
     auto lines = ParseHistory(logg.out);
-    ASSERT_EQ(lines.size(), 4u) << logg.out;
+    ASSERT_EQ(lines.size(), 5u) << logg.out;
     EXPECT_EQ(lines[0].details,
               "behandlingshistoriken börjar; verifikationerna 1-2 bokfördes innan den fanns");
     EXPECT_EQ(lines[1].details, "verifikation 3 (mivra-cli post)");
-    EXPECT_EQ(lines[2].details, "verifikation 4 korrigerar verifikation 3");
-    EXPECT_EQ(lines[3].kind, "underlag");
+    // The voucher named an account the chart did not have.
+    EXPECT_EQ(lines[2].kind, "konto");
+    EXPECT_EQ(lines[2].details, "konto 5460 KAFFE lagt till");
+    EXPECT_EQ(lines[3].details, "verifikation 4 korrigerar verifikation 3");
+    EXPECT_EQ(lines[4].kind, "underlag");
     for (const auto& line : lines) EXPECT_EQ(line.signature, "Skript");
 
     auto shown = Cli({"visa", path, "3"});
-    const std::string day = lines[2].time.substr(0, 10);
+    const std::string day = lines[3].time.substr(0, 10);
     EXPECT_NE(shown.out.find("Korrigerad " + day + " av Skript genom verifikation 4"),
               std::string::npos)
         << shown.out;
     EXPECT_EQ(Cli({"logg", dir.File("saknas.bok")}).code, 1);
+}
+
+TEST_F(CliTrail, CheckTellsOfVouchersTheHistoryDoesNotKnow) {
+    // A ledger from before the history: said once, for all its vouchers.
+    auto older = Cli({"kontroll", path});
+    EXPECT_EQ(older.code, 0);
+    EXPECT_NE(older.out.find("Behandlingshistorik saknas för verifikationerna 1-2: de bokfördes "
+                             "innan den började föras. Den börjar vid nästa ändring.\n"),
+              std::string::npos)
+        << older.out;
+
+    test::WriteAll(HistoryPath(path),
+                   "2015-01-02T10:00:00+01:00\tBo\thistorik\tbehandlingshistoriken börjar; "
+                   "verifikationerna 1-1 bokfördes innan den fanns\n");
+    auto missing = Cli({"kontroll", path});
+    EXPECT_EQ(missing.code, 0);
+    EXPECT_NE(missing.out.find("Verifikation 2 finns inte i behandlingshistoriken.\n"),
+              std::string::npos)
+        << missing.out;
+}
+
+TEST_F(CliTrail, NextYearTellsWhereItCameFrom) {
+    const std::string next = dir.File("nasta.bok");
+    auto made = Cli({"ny", next, "--från", path, "--force"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    auto lines = ParseHistory(Cli({"logg", next}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].kind, "skapad");
+    EXPECT_EQ(lines[1].kind, "från förra året");
+    EXPECT_EQ(lines[1].details,
+              "egenskaper och inställningar, kontoplan med utgående balanser som ingående, "
+              "snabbkonteringar hämtade från " +
+                  path);
 }
 
 }  // namespace

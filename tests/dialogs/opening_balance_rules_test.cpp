@@ -46,7 +46,7 @@ TEST_F(OpeningBalanceTest, TheBalanceMovesByTheChangeOfTheOpeningBalance) {
     Ledger ledger = Open(DiskFiles());
     auto saved = SaveOpeningBalance(ledger, DiskFiles(), "1920 BANK", "50000,00+");
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(saved.value(), 1920);
+    EXPECT_EQ(saved->account, 1920);
     EXPECT_EQ(ledger.accounts.at(1920).opening_balance, 50000);
     EXPECT_EQ(ledger.accounts.at(1920).balance, 51200);
     EXPECT_EQ(Record(1920), AccountBytes("BANK", 50000, 51200));

@@ -205,6 +205,22 @@ TEST(SruSettingsFile, RoundTripsAndNamesTheBadLine) {
     }
 }
 
+TEST(SruSettingsFile, ChangesAreWordedForTheHistory) {
+    SruSettings before;
+    before.account_fields = {{1930, 7281}, {1510, 0}};
+    before.adjustments = {{7652, -1500}};
+    SruSettings after = before;
+    after.account_fields = {{1510, 7251}, {3010, 7410}};
+    after.goods_field = 7512;
+    after.non_deductible = {{6072, false}};
+    after.adjustments = {{7652, 200}};
+    EXPECT_EQ(SruSettingsChanges(before, after),
+              "konto 1510: fält inget → 7251; konto 1930: fält 7281 → standard; konto 3010: fält "
+              "standard → 7410; varukonton 7511 → 7512; ej avdragsgill konto 6072: standard → "
+              "nej; belopp fält 7652: -1500 → 200");
+    EXPECT_EQ(SruSettingsChanges(after, after), "");
+}
+
 TEST(SruSettingsFile, UnreadableFileIsReportedAndDefaultsApply) {
     test::TempDir dir;
     const std::string ledger = dir.File("Bok.bok");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ledger/history.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
@@ -191,7 +192,13 @@ TEST_F(ConvertOlderTest, TheOpenCommandConvertsBesideTheChosenFile) {
                     "nu i den. Hela sökvägen till bokföringen är " +
                         dir.File("Gammal å/2004.bok"),
                     Icon::Information, Buttons::Ok}));
-    EXPECT_EQ(FilesIn(dir.File("Gammal å")), 4u);  // the older files stay
+    // The older files stay; the history tells where the ledger came from.
+    EXPECT_EQ(FilesIn(dir.File("Gammal å")), 5u);
+    auto history = ParseHistory(*ReadHistory(converted->bok_path));
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].kind, "historik");  // voucher 1 came from the older files
+    EXPECT_EQ(history[1].kind, "konverterad");
+    EXPECT_EQ(history[1].details, "skapad från de äldre filerna " + dir.File("Gammal å/2004.RPD"));
 
     auto again = ConvertChosenOlderSet(DiskFiles(), dir.File("Gammal å/2004.RPD"), LedgerHeader{});
     ASSERT_FALSE(again);

@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dialogs/opening_balance_rules.h"
+#include "dialogs/properties_rules.h"
 #include "entry/correction.h"
 #include "entry/posting.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
+#include "text/text_conventions.h"
 
 namespace mivra {
 namespace {
@@ -21,8 +25,8 @@ constexpr std::time_t kWinter = 1773478931;
 class History : public ::testing::Test {
   protected:
     History() {
-        raw.SetAccount(1920, "BANK", 5000, 5000);
-        raw.SetAccount(3000, "F\xD6RS\xC4LJNING", 0, 0);
+        raw.SetAccount(1920, "BANK", 5000, 5010);
+        raw.SetAccount(3000, "F\xD6RS\xC4LJNING", 0, -10);
         raw.AddVoucher({150105, "F\xD6RE HISTORIKEN", {{1920, 10}, {3000, -10}}, {}});
         path = dir.File("bok.bok");
         raw.Save(path);
@@ -126,6 +130,61 @@ TEST_F(History, AFailedWriteIsReportedAndThePostingStands) {
     ASSERT_TRUE(posted.ok());
     EXPECT_TRUE(posted->history_failure);
     EXPECT_EQ(ledger.next_voucher_no, 3);
+}
+
+TEST_F(History, ChangesBesidePostingsWriteTheirLines) {
+    Ledger ledger = Open();
+    // A new account with an opening balance, then a new name for it.
+    ASSERT_TRUE(SaveOpeningBalance(ledger, DiskFiles(), "1930 f\xF6retagskonto", "500,00+").ok());
+    ASSERT_TRUE(SaveOpeningBalance(ledger, DiskFiles(), "1930 bank", "500,00+").ok());
+    // Saving what is already there says nothing.
+    ASSERT_TRUE(SaveOpeningBalance(ledger, DiskFiles(), "1930 bank", "500,00+").ok());
+    // A voucher that renames an account names it.
+    VoucherInput renaming = Sale();
+    renaming.accounts[1] = "3000 INT\xC4KTER";
+    ASSERT_TRUE(PostVoucher(ledger, renaming, PostedBy::Window).ok());
+
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& line : Lines()) seen.emplace_back(line.kind, line.details);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"historik",
+         "behandlingshistoriken börjar; verifikationerna 1-1 bokfördes innan den fanns"},
+        {"konto", "konto 1930 FÖRETAGSKONTO lagt till"},
+        {"ingående balans", "konto 1930: 0,00 → 500,00"},
+        {"konto", "konto 1930 bytte namn: FÖRETAGSKONTO → BANK"},
+        {"bokförd", "verifikation 2 (fönstret)"},
+        {"konto", "konto 3000 bytte namn: FÖRSÄLJNING → INTÄKTER"},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(History, PropertiesChangedAreNamedFieldByField) {
+    LedgerProperties before;
+    before.business_name = PadField("ANNAS CAF\xC9", kBusinessNameWidth);
+    before.fiscal_start = 150101;
+    before.fiscal_end = 151231;
+    PropertiesValues after{before, 1.0};
+    after.properties.business_name = PadField("ANNAS KAF\xC9 AB", kBusinessNameWidth);
+    after.properties.fiscal_end = 160630;
+    auto events = PropertyChanges(before, 0.0, after);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].details, "Företagets namn: \"ANNAS CAFÉ\" → \"ANNAS KAFÉ AB\"");
+    EXPECT_EQ(events[1].details, "Räkenskapsår t o m: \"151231\" → \"160630\"");
+    EXPECT_EQ(events[2].details, "Kontoplan: \"BAS\" → \"EU-BAS\"");
+    EXPECT_EQ(events[0].kind, "egenskaper");
+    EXPECT_TRUE(PropertyChanges(before, 0.0, {before, 0.0}).empty());
+}
+
+TEST_F(History, ARepairWrittenAtOpeningIsRecordedAndALookIsNot) {
+    raw.SetAccount(1920, "BANK", 5000, 4000);
+    raw.Save(path);
+    ASSERT_TRUE(OpenLedger(DiskFiles(), path, {.read_only = true}).ok());
+    EXPECT_EQ(*ReadHistory(path), "");
+    Open();
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].kind, "rättad");
+    EXPECT_EQ(lines[1].details, "konto 1920: saldo 4000,00 → 5010,00 (räknat ur verifikationerna)");
 }
 
 TEST_F(History, AVoucherWithoutItsLineIsFound) {

@@ -44,6 +44,16 @@ TEST(VatCodes, OnlyChangesFromTheDefaultsAreKept) {
     EXPECT_EQ(VatBoxOf(codes, 2610, false), 10);
 }
 
+TEST(VatCodes, ChangesAreWordedForTheHistory) {
+    VatCodes before = VatCodesFor({{3911, 8}}, false);
+    VatCodes after = VatCodesFor({{2640, 0}, {3911, 8}, {2611, 11}}, false);
+    EXPECT_EQ(VatCodeChanges(before, after, false),
+              "konto 2611: ruta 10 → ruta 11; konto 2640: ruta 48 → ingen");
+    EXPECT_EQ(VatCodeChanges(after, before, false),
+              "konto 2611: ruta 11 → ruta 10; konto 2640: ingen → ruta 48");
+    EXPECT_EQ(VatCodeChanges(VatCodesFor({{3010, 5}}, false), {}, false), "");
+}
+
 TEST(VatCodes, FileTextRoundTripsAndRefusesWhatItCannotMean) {
     VatCodes codes;
     codes.changes = {{3911, 8}, {2640, 0}, {3010, 42}};
