@@ -28,8 +28,9 @@ const CliCommand kCommands[] = {
     {"kontroll",
      {"check"},
      "BOK [--repair] [--wait SEKUNDER]",
-     "Kontrollerar en bokföringsbok: konton som behöver rättas och skadade\n"
-     "verifikationer. Med --repair rättas kontona (skadade verifikationer\n"
+     "Kontrollerar en bokföringsbok: konton som behöver rättas, skadade\n"
+     "verifikationer och verifikationer som behandlingshistoriken inte känner till\n"
+     "(det ändrar inte slutkoden). Med --repair rättas kontona (skadade verifikationer\n"
      "rättas aldrig: återställ då boken från en säkerhetskopia). Slutkod 0:\n"
      "allt stämmer, 1: rättelser behövs (eller gjordes), boken är skadad eller\n"
      "öppen i ett annat program, 2: filen är ingen bokföringsbok eller kan\n"
