@@ -188,6 +188,11 @@ Outcome<SruSender> SruSenderFor(SruReturn kind, const SruIdentityInput& input,
         sender.id = *pnr;
     }
     if (!need_address) return sender;
+    // The e-service names the sender by it; an empty #NAMN is refused there.
+    if (Trim(business_name).empty())
+        return refused(
+            "Filerna för e-tjänsten behöver verksamhetens namn. Skriv det under "
+            "Egenskaper.");
     if (Trim(input.postnr).empty() || Trim(input.postort).empty())
         return refused("Filerna för e-tjänsten behöver postnummer och postort.");
     std::string why;

@@ -62,7 +62,7 @@ struct SruIdentityInput {
 };
 // The sender of a return's files: refused (UTF-8, the field named) when a
 // number is missing or fails its check. `need_address`: the files are to be
-// written, so postnummer and postort are needed too.
+// written, so the business name, postnummer and postort are needed too.
 [[nodiscard]] Outcome<SruSender> SruSenderFor(SruReturn kind, const SruIdentityInput& input,
                                               const std::string& business_name, bool need_address);
 

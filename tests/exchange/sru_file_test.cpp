@@ -90,6 +90,12 @@ TEST(SruFile, SenderNeedsTheNumbersOfItsForm) {
     ASSERT_TRUE(full);
     EXPECT_EQ(full->postnr, "12345");
     EXPECT_EQ(full->postort, "\xD6stby");
+    // A ledger without a business name gives no files with an empty #NAMN.
+    auto unnamed = SruSenderFor(SruReturn::Ne, {"", "191212121212", "123 45", "Ort"}, "  ", true);
+    ASSERT_FALSE(unnamed);
+    EXPECT_EQ(unnamed.failure().message.text,
+              "Filerna för e-tjänsten behöver verksamhetens namn. Skriv det under Egenskaper.");
+    EXPECT_TRUE(SruSenderFor(SruReturn::Ne, {"", "191212121212", "", ""}, "", false));
 }
 
 TEST(SruFile, CompanyFormDecidesWhichReturnTheLedgerGives) {
