@@ -12,6 +12,7 @@
 #include <string>
 
 #include "exchange/archive.h"
+#include "exchange/archive_check.h"
 #include "ledger/attachments.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
@@ -105,14 +106,38 @@ void BM_ArchiveYear(benchmark::State& state) {
 BENCHMARK(BM_ArchiveYear)->Unit(benchmark::kSecond)->Iterations(2);
 
 // The same without Textvy: every PDF replaced by a copy of its text.
-void BM_ArchiveYearWithoutPdf(benchmark::State& state) {
-    ArchiveYear(state, [](const std::string& text, const std::string& pdf) {
-        std::error_code ec;
-        fs::copy_file(text, pdf, fs::copy_options::overwrite_existing, ec);
-        return ec ? std::optional<std::string>("copy failed") : std::nullopt;
-    });
+std::optional<std::string> CopyForPdf(const std::string& text, const std::string& pdf) {
+    std::error_code ec;
+    fs::copy_file(text, pdf, fs::copy_options::overwrite_existing, ec);
+    return ec ? std::optional<std::string>("copy failed") : std::nullopt;
 }
+
+void BM_ArchiveYearWithoutPdf(benchmark::State& state) { ArchiveYear(state, CopyForPdf); }
 BENCHMARK(BM_ArchiveYearWithoutPdf)->Unit(benchmark::kSecond)->Iterations(2);
+
+// Checking the archive again: every hash, the SIE file against the ledger
+// and every underlag against its index.
+void BM_CheckArchive(benchmark::State& state) {
+    BenchYear& year = BenchYear::Get();
+    if (!fs::exists(year.Target())) {
+        auto opened = OpenLedger(DiskFiles(), year.path(), {.read_only = true});
+        const std::string manual = (ProgramFolder() / "handbok" / "mivra.htm").string();
+        if (!opened ||
+            !WriteYearArchive(opened->ledger, {year.Target(), manual, CopyForPdf, {2016, 1, 15}})) {
+            state.SkipWithError("no archive to check");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        auto checked = CheckYearArchive(year.Target());
+        if (!checked || !checked->problems.empty()) {
+            state.SkipWithError("the archive does not check whole");
+            break;
+        }
+        state.counters["files"] = checked->files;
+    }
+}
+BENCHMARK(BM_CheckArchive)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 }  // namespace mivra

@@ -1,10 +1,6 @@
 // mivra-cli arkivera and arkiv-kontroll: the closed year written to one zip
 // file to keep for seven years, and that file checked again later.
 
-#include <unistd.h>
-
-#include <iostream>
-
 #include "cli/commands.h"
 #include "exchange/archive.h"
 #include "exchange/archive_check.h"
@@ -70,10 +66,9 @@ int RunArkivKontroll(const CliArgs& args, CliIo& io) {
     }
     // The progress line is for a person watching: only on a terminal, and
     // rewritten in place.
-    const bool err_is_terminal = &io.err == &std::cerr && isatty(STDERR_FILENO) == 1;
     bool progress_shown = false;
     ArchiveProgress progress;
-    if (err_is_terminal) {
+    if (io.err_is_terminal) {
         progress = [&](int done, int total) {
             if (total < kProgressFrom || (done % 50 != 0 && done != total)) return;
             io.err << "\rKontrollerar " << done << " av " << total << " filer..." << std::flush;

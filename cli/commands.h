@@ -27,6 +27,8 @@ struct CliIo {
     // Standard output is a terminal: texts a person reads are written for it
     // (reports in UTF-8, sentences instead of bare numbers).
     bool out_is_terminal = false;
+    // Standard error is a terminal: a long command may show how far it has come.
+    bool err_is_terminal = false;
 };
 
 using CliArgs = std::vector<std::string>;

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     mivra::CliArgs args(argv + 1, argv + argc);
-    mivra::CliIo io{std::cout, std::cerr, mivra::DiskFiles(), isatty(STDOUT_FILENO) == 1};
+    mivra::CliIo io{std::cout, std::cerr, mivra::DiskFiles(), isatty(STDOUT_FILENO) == 1,
+                    isatty(STDERR_FILENO) == 1};
     return mivra::RunCli(args, io);
 }

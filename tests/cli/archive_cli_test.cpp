@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "exchange/archive.h"
 #include "ledger/history.h"
@@ -82,6 +83,28 @@ TEST_F(CliArchive, ArchivesAndChecksTheYear) {
     auto spoilt = Cli({"arkiv-kontroll", archive});
     EXPECT_EQ(spoilt.code, 1);
     EXPECT_TRUE(spoilt.out.starts_with("Arkivet st\xC3\xA4mmer inte:\n  underlag/")) << spoilt.out;
+}
+
+TEST_F(CliArchive, ShowsHowFarTheCheckHasComeOnATerminal) {
+    // A large archive, as far as the count goes: the check fails, but the
+    // progress line is what is looked at.
+    std::string manifest;
+    for (int i = 0; i < 250; ++i)
+        manifest += "# 1 byte\n" + std::string(64, '0') + "  fil" + std::to_string(i) + "\n";
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(z, nullptr);
+    zip_file_add(z, "MANIFEST.txt", zip_source_buffer(z, manifest.data(), manifest.size(), 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+
+    std::ostringstream out, err;
+    CliIo io{out, err, DiskFiles(), false, true};
+    EXPECT_EQ(RunCli({"arkiv-kontroll", archive}, io), 1);
+    EXPECT_EQ(err.str(),
+              "\rKontrollerar 50 av 250 filer...\rKontrollerar 100 av 250 filer..."
+              "\rKontrollerar 150 av 250 filer...\rKontrollerar 200 av 250 filer..."
+              "\rKontrollerar 250 av 250 filer...\n");
+    EXPECT_EQ(Cli({"arkiv-kontroll", archive}).err, "");  // not on a terminal
 }
 
 TEST_F(CliArchive, RefusesAndSaysHow) {
