@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <zip.h>
 
-#include <cstdio>
+#include <charconv>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -272,14 +272,13 @@ std::vector<ManifestLine> ParseManifest(std::string_view bytes,
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         if (line.front() == '#') {
+            // "# <size> byte"; other comments are the reader's.
+            std::string_view rest = line.substr(1);
+            while (rest.starts_with(' ')) rest.remove_prefix(1);
             std::int64_t size = -1;
-            char unit[8] = {};
-            std::string text(line);
-            if (std::sscanf(text.c_str(), "# %lld %7s", reinterpret_cast<long long*>(&size),
-                            unit) == 2 &&
-                std::string_view(unit) == "byte") {
+            auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), size);
+            if (ec == std::errc() && std::string_view(end, rest.data() + rest.size()) == " byte")
                 pending_size = size;
-            }
             continue;
         }
         bool hex = line.size() > 66;

@@ -131,9 +131,10 @@ void CheckManifest(ArchiveReader& reader, ArchiveCheck& result, const ArchivePro
                 result.problems.push_back(line.path + ": SHA-256 st\xC3\xA4mmer inte med " +
                                           kManifestName + " (filen har \xC3\xA4ndrats).");
             }
-            if (!line.path.starts_with(kArchiveAttachmentFolder)) {
-                // kept: the SIE file and the ledger are read again below
-            } else if (line.path != std::string(kArchiveAttachmentFolder) + "index.txt") {
+            // The underlag need not stay in memory: their hashes are kept for
+            // the index's check, while the SIE file and the ledger are read again.
+            if (line.path.starts_with(kArchiveAttachmentFolder) &&
+                line.path != std::string(kArchiveAttachmentFolder) + "index.txt") {
                 reader.Forget(line.path);
             }
         }
