@@ -18,6 +18,7 @@
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
+#include "platform/atomic_file.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 
@@ -847,33 +848,24 @@ Outcome<SieImportPlan> PlanSieAppend(const SieFile& file, const Ledger& ledger,
 
 Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
                            const SieImportPlan& plan) {
-    auto created = CreateLedger(ctx, path, {.interactive = false});
-    if (!created) return created.failure();
+    if (auto refusal = NewLedgerPathRefusal(ctx, path)) return *refusal;
+    CreatedLedger content;
+    content.properties = plan.properties;
+    content.accounts = plan.accounts;
+    content.accounts.at(kSettingsSlot).balance = plan.chart_flag;
+    // The files beside the ledger first, the ledger itself last and in one
+    // write (one sync): until it has its name, nothing claims the import done.
     auto written = [&]() -> bool {
-        auto opened = OpenLedger(ctx.files, path);
-        if (!opened) return false;
-        Ledger& ledger = opened->ledger;
-        constexpr int kAccounts = kLastAccount - kFirstAccount + 1;
-        std::vector<std::byte> region(static_cast<std::size_t>(kAccounts) * kAccountView);
-        for (int n = kFirstAccount; n <= kLastAccount; ++n) {
-            ledger.accounts.at(n) = plan.accounts.at(n);
-            std::memcpy(region.data() + static_cast<std::size_t>(n - kFirstAccount) * kAccountView,
-                        EncodeAccount(plan.accounts.at(n)).data(), kAccountView);
-        }
-        std::vector<std::byte> vouchers(plan.vouchers.size() * kVoucherView);
-        for (std::size_t i = 0; i < plan.vouchers.size(); ++i)
-            std::memcpy(vouchers.data() + i * kVoucherView, EncodeVoucher(plan.vouchers[i]).data(),
-                        kVoucherView);
-        FileHandle* f = ledger.file();
         if (!plan.org_nr.empty()) {
             LedgerSettings settings;
             settings.org_nr = plan.org_nr;
             if (!SaveLedgerSettings(path, settings, ctx.files)) return false;
         }
-        return SaveProperties(ledger, ctx.files, {plan.properties, plan.chart_flag}) &&
-               f->WriteAt(AccountOffset(kFirstAccount), region) &&
-               (vouchers.empty() || f->WriteAt(VoucherOffset(1), vouchers)) && ledger.Sync() &&
-               SaveSruSettings(path, plan.sru, ctx.files);
+        if (!SaveSruSettings(path, plan.sru, ctx.files)) return false;
+        const std::vector<std::byte> image = LedgerImage(content, plan.vouchers);
+        return WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+            ctx.files);
     }();
     if (!written) {
         std::error_code ec;

@@ -86,8 +86,7 @@ std::string PracticeLedgerPath(const std::string& documents_folder) {
     return documents_folder + "/" + kPracticeLedgerName;
 }
 
-Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string& path,
-                                    CreateOptions options) {
+std::optional<Failure> NewLedgerPathRefusal(const CreateContext& ctx, const std::string& path) {
     std::string p(Trim(path));
     std::string f(Trim(ctx.program_folder));
     if (!f.empty() && p.size() >= f.size() && p.compare(0, f.size(), f) == 0) {
@@ -97,6 +96,33 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
                                 DocumentsFolderText(ctx.documents_folder) +
                                 ". Av säkerhetsskäl avslutas nu programmet.");
     }
+    return std::nullopt;
+}
+
+std::vector<std::byte> LedgerImage(const CreatedLedger& created,
+                                   std::span<const VoucherRecord> vouchers) {
+    const std::int64_t length =
+        vouchers.empty() ? kEmptyLedgerLength
+                         : VoucherOffset(static_cast<int>(vouchers.size())) + kVoucherView;
+    std::vector<std::byte> image(static_cast<std::size_t>(length));
+    for (int n = kFirstAccount; n <= kSettingsSlot; ++n) {
+        Put(image, AccountOffset(n), EncodeAccount(created.accounts.at(n)));
+    }
+    Put(image, RecordOffset(kHeaderView, kHeaderRecord), EncodeHeader(created.header));
+    Put(image, RecordOffset(kHeaderView, kPropertiesRecord), EncodeProperties(created.properties));
+    Put(image, RecordOffset(kVoucherView, kLastCopyPathRecord),
+        EncodeText127(std::string(kLastCopyPathWidth, ' ')));
+    for (int i = 0; i < kQuickPostingCount; ++i) {
+        Put(image, QuickPostingOffset(QuickPostingLetter(i)), EncodeVoucher(QuickPosting{}));
+    }
+    for (std::size_t i = 0; i < vouchers.size(); ++i)
+        Put(image, VoucherOffset(static_cast<int>(i) + 1), EncodeVoucher(vouchers[i]));
+    return image;
+}
+
+Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string& path,
+                                    CreateOptions options) {
+    if (auto refusal = NewLedgerPathRefusal(ctx, path)) return *refusal;
 
     const bool practice = path == PracticeLedgerPath(ctx.documents_folder);
     if (options.interactive && practice) {
@@ -119,19 +145,6 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
     created.properties.fiscal_end = yy * 10000 + 1231;
     created.accounts.at(kSettingsSlot).balance = 1;  // chart_flag: EU-BAS
 
-    // The whole file as it must be on disk; the gaps stay zero bytes.
-    std::vector<std::byte> image(static_cast<std::size_t>(kEmptyLedgerLength));
-    for (int n = kFirstAccount; n <= kSettingsSlot; ++n) {
-        Put(image, AccountOffset(n), EncodeAccount(created.accounts.at(n)));
-    }
-    Put(image, RecordOffset(kHeaderView, kHeaderRecord), EncodeHeader(created.header));
-    Put(image, RecordOffset(kHeaderView, kPropertiesRecord), EncodeProperties(created.properties));
-    Put(image, RecordOffset(kVoucherView, kLastCopyPathRecord),
-        EncodeText127(std::string(kLastCopyPathWidth, ' ')));
-    for (int i = 0; i < kQuickPostingCount; ++i) {
-        Put(image, QuickPostingOffset(QuickPostingLetter(i)), EncodeVoucher(QuickPosting{}));
-    }
-
     bool fill_chart = options.starter_chart;
     if (options.interactive) {
         fill_chart =
@@ -148,20 +161,16 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
     const bool form_chart = options.company_chart != CompanyForm::Unknown;
     if (form_chart) fill_chart = false;
     for (const auto& [number, name] : StarterChartFor(options.company_chart)) {
-        AccountRecord& rec = created.accounts.at(number);
-        rec.name = PadField(name, kAccountNameWidth);
-        Put(image, AccountOffset(number), EncodeAccount(rec));
+        created.accounts.at(number).name = PadField(name, kAccountNameWidth);
     }
     if (fill_chart) {
-        for (const auto& [number, name] : StarterChart()) {
-            AccountRecord& rec = created.accounts.at(number);
-            rec.name = PadField(name, kAccountNameWidth);
-            Put(image, AccountOffset(number), EncodeAccount(rec));
-        }
+        for (const auto& [number, name] : StarterChart())
+            created.accounts.at(number).name = PadField(name, kAccountNameWidth);
     }
 
     // Written whole under a temporary name and only then given its own: a
     // full disk must never leave a broken ledger that every later start trips on.
+    const std::vector<std::byte> image = LedgerImage(created);
     std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (!WriteFileAtomically(path, bytes, ctx.files)) return CreateFailure();
     if (form_chart && !SaveCompanyForm(path, options.company_chart, ctx.files))

@@ -2,6 +2,8 @@
 // Writing a complete, empty ledger for the current calendar year, and the
 // small starter chart offered for the practice ledger.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,5 +54,13 @@ struct CreatedLedger {
 // error; the file is complete and synced when it succeeds.
 [[nodiscard]] Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string& path,
                                                   CreateOptions options = {});
+
+// The (fatal) refusal of a new ledger's path inside the program folder.
+std::optional<Failure> NewLedgerPathRefusal(const CreateContext& ctx, const std::string& path);
+
+// The whole file of a ledger holding `created` and then `vouchers` (numbered
+// from 1), as it must be on disk; the gaps are zero bytes.
+std::vector<std::byte> LedgerImage(const CreatedLedger& created,
+                                   std::span<const VoucherRecord> vouchers = {});
 
 }  // namespace mivra

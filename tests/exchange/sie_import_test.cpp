@@ -2,6 +2,7 @@
 // for a new ledger or an append, and marking a file as read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "exchange/sie_import.h"
@@ -382,6 +383,37 @@ TEST(SieImportPlan, TheLogComparesOnlyWhatTheFileStatesAndCountsSplits) {
           "Uppdelade verifikationer (via konto 1999): 1, i sammanlagt 2 delar\r\n",
           "Organisationsnummer: 556677-8899\r\n"}) {
         EXPECT_NE(split->log.find(line), std::string::npos) << line << "\n" << split->log;
+    }
+}
+
+// The new ledger reaches the disk in one piece: one write, one sync, and a
+// failed write leaves neither the ledger nor a file beside it.
+TEST(SieImportNew, WritesTheLedgerOnceOrNotAtAll) {
+    auto plan = PlanNew(File(
+        {"#ORGNR 556677-8899", "#SRU 1910 7281",
+         Voucher("#VER A 1 20250105 Kontant", {"#TRANS 1910 {} 100", "#TRANS 3000 {} -100"})}));
+    ASSERT_TRUE(plan.ok()) << plan.failure().message.text;
+    test::TempDir dir;
+    const std::string path = dir.File("ny.bok");
+    test::ScriptedUi ui;
+    test::FaultyFileLayer files;
+    CreateContext ctx{files, ui, "/nonexistent-program-folder", "", {2025, 1, 1}};
+    ASSERT_TRUE(CreateLedgerFromSie(ctx, path, *plan).ok());
+    // The ledger and its settings beside it: one sync each.
+    EXPECT_EQ(files.syncs, 2);
+    auto opened = OpenLedger(DiskFiles(), path, {.read_only = true});
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened->ledger.voucher_count(), 1);
+    EXPECT_EQ(opened->ledger.accounts.at(1910).balance, 100);
+    EXPECT_EQ(opened->ledger.accounts.chart_flag(), plan->chart_flag);
+
+    for (int failing = 1; failing <= 2; ++failing) {
+        test::TempDir empty;
+        test::FaultyFileLayer faulty;
+        faulty.fail_write_number = failing;
+        CreateContext failing_ctx{faulty, ui, "/nonexistent-program-folder", "", {2025, 1, 1}};
+        EXPECT_FALSE(CreateLedgerFromSie(failing_ctx, empty.File("ny.bok"), *plan).ok());
+        EXPECT_TRUE(std::filesystem::is_empty(empty.path())) << failing;
     }
 }
 
