@@ -71,6 +71,23 @@ std::string Decode(std::string_view text, SieEncoding e) {
     return Cp1252FromCp437(text);
 }
 
+// The text decoded onto the end of `store`.
+void DecodeInto(std::vector<char>& store, std::string_view text, SieEncoding e) {
+    switch (e) {
+        case SieEncoding::Utf8: {
+            const std::string decoded = Cp1252FromUtf8Lossy(text);
+            store.insert(store.end(), decoded.begin(), decoded.end());
+            return;
+        }
+        case SieEncoding::Windows1252:
+            store.insert(store.end(), text.begin(), text.end());
+            return;
+        case SieEncoding::Cp437:
+            break;
+    }
+    AppendCp1252FromCp437(store, text);
+}
+
 bool IsDigits(std::string_view s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -94,43 +111,68 @@ class Reader {
     std::optional<Failure> Finish();
 
   private:
-    std::optional<Failure> Account(const SieRecordView& r, const std::string& text, int& out) const;
-    std::optional<Failure> Amount(const SieRecordView& r, const std::string& text,
+    // Account numbers and amounts are read from the file's own bytes: their
+    // characters are the same in every encoding. Only a refusal decodes them.
+    std::optional<Failure> Account(const SieRecordView& r, std::string_view text, int& out) const;
+    std::optional<Failure> Amount(const SieRecordView& r, std::string_view text,
                                   std::int64_t& out) const;
     std::optional<Failure> Balance(const SieRecordView& r);
     std::string Field(const SieRecordView& r, std::size_t i) const {
         return i < r.fields.size() ? Decode(r.fields[i].text, e_) : std::string();
     }
+    static std::string_view Raw(const SieRecordView& r, std::size_t i) {
+        return i < r.fields.size() ? r.fields[i].text : std::string_view();
+    }
+    // Points each voucher at its rows and text, once the stores no longer move.
+    void ViewStores();
 
     SieFile& f_;
     SieEncoding e_;
     enum class State { Outside, AfterVer, InVer, InOther } state_ = State::Outside;
     int other_depth_ = 0;
+    // Where each voucher's rows and text begin in the stores.
+    struct Start {
+        std::size_t row = 0;
+        std::size_t text = 0;
+    };
+    std::vector<Start> starts_;
 };
 
-std::optional<Failure> Reader::Account(const SieRecordView& r, const std::string& text,
+std::optional<Failure> Reader::Account(const SieRecordView& r, std::string_view text,
                                        int& out) const {
     int number = 0;
     if (IsDigits(text) && text.size() <= 4)
         std::from_chars(text.data(), text.data() + text.size(), number);
     if (number < kFirstAccount) {
-        return RefuseAt(r.line, "Kontonumret " + Utf8FromCp1252(text) +
+        return RefuseAt(r.line, "Kontonumret " + Utf8FromCp1252(Decode(text, e_)) +
                                     " ligger utanför 1000–9999, som Mivra kan hålla.");
     }
     out = number;
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::Amount(const SieRecordView& r, const std::string& text,
+std::optional<Failure> Reader::Amount(const SieRecordView& r, std::string_view text,
                                       std::int64_t& out) const {
     auto ore = ParseSieAmount(text);
     if (!ore) {
-        return RefuseAt(r.line, "Beloppet \"" + Utf8FromCp1252(text) +
+        return RefuseAt(r.line, "Beloppet \"" + Utf8FromCp1252(Decode(text, e_)) +
                                     "\" kan inte läsas (högst två decimaler, punkt som "
                                     "decimaltecken).");
     }
     out = *ore;
     return std::nullopt;
+}
+
+void Reader::ViewStores() {
+    starts_.push_back({f_.row_store.size(), f_.text_store.size()});
+    for (std::size_t i = 0; i < f_.vouchers.size(); ++i) {
+        const Start& at = starts_[i];
+        const Start& next = starts_[i + 1];
+        f_.vouchers[i].rows =
+            std::span<const SieRow>(f_.row_store.data() + at.row, next.row - at.row);
+        f_.vouchers[i].text = std::string_view(f_.text_store.data() + at.text, next.text - at.text);
+    }
+    starts_.pop_back();
 }
 
 std::optional<Failure> Reader::Balance(const SieRecordView& r) {
@@ -145,8 +187,8 @@ std::optional<Failure> Reader::Balance(const SieRecordView& r) {
     if (!target) return std::nullopt;  // earlier years are of no use to a ledger of one year
     int account = 0;
     std::int64_t ore = 0;
-    if (auto bad = Account(r, Field(r, 1), account)) return bad;
-    if (auto bad = Amount(r, Field(r, 2), ore)) return bad;
+    if (auto bad = Account(r, Raw(r, 1), account)) return bad;
+    if (auto bad = Amount(r, Raw(r, 2), ore)) return bad;
     (*target)[account] = {ore, r.line};
     return std::nullopt;
 }
@@ -167,18 +209,16 @@ std::optional<Failure> Reader::Record(const SieRecordView& r) {
         if (l == "}") {
             state_ = State::Outside;
         } else if (l == "#TRANS") {
-            SieVoucher& v = f_.vouchers.back();
             // #TRANS account {objects} amount ...; a file without the object
             // list puts the amount second.
             std::size_t amount_at = r.fields.size() > 1 && r.fields[1].list ? 2 : 1;
             if (r.fields.size() <= amount_at) return RefuseAt(r.line, "#TRANS saknar belopp.");
             SieRow row;
             row.line = r.line;
-            // Most vouchers have a few rows: room for four from the start.
-            if (v.rows.capacity() == 0) v.rows.reserve(4);
-            if (auto bad = Account(r, Field(r, 0), row.account)) return bad;
-            if (auto bad = Amount(r, Field(r, amount_at), row.ore)) return bad;
-            if (row.ore != 0) v.rows.push_back(row);
+            if (auto bad = Account(r, Raw(r, 0), row.account)) return bad;
+            if (auto bad = Amount(r, Raw(r, amount_at), row.ore)) return bad;
+            // The voucher's rows are the store's last ones.
+            if (row.ore != 0) f_.row_store.push_back(row);
         } else if (l == "#VER") {
             return RefuseAt(r.line, "En verifikation börjar innan den förra har avslutats med }.");
         }
@@ -218,26 +258,26 @@ std::optional<Failure> Reader::Record(const SieRecordView& r) {
         }
     } else if (l == "#KONTO") {
         int account = 0;
-        if (auto bad = Account(r, Field(r, 0), account)) return bad;
+        if (auto bad = Account(r, Raw(r, 0), account)) return bad;
         f_.accounts[account] = {Field(r, 1), r.line};
     } else if (l == "#SRU") {
         int account = 0;
-        if (auto bad = Account(r, Field(r, 0), account)) return bad;
+        if (auto bad = Account(r, Raw(r, 0), account)) return bad;
         // A field this version does not know is left out when the plan is made.
         f_.sru[account] = std::atoi(Field(r, 1).c_str());
     } else if (l == "#IB" || l == "#UB" || l == "#RES") {
         return Balance(r);
     } else if (l == "#VER") {
         if (r.fields.size() < 3) return RefuseAt(r.line, "#VER saknar fält.");
-        SieVoucher v;
-        v.series = Field(r, 0);
-        v.number = Field(r, 1);
-        v.text = Field(r, 3);
-        v.line = r.line;
         auto date = ParseSieDate(r.fields[2].text);
         if (!date) return RefuseAt(r.line, "Verifikationens datum kan inte läsas (ÅÅÅÅMMDD).");
+        SieVoucher& v = f_.vouchers.emplace_back();
+        v.series = Field(r, 0);
+        v.number = Field(r, 1);
+        v.line = r.line;
         v.date = *date;
-        f_.vouchers.push_back(std::move(v));
+        starts_.push_back({f_.row_store.size(), f_.text_store.size()});
+        DecodeInto(f_.text_store, Raw(r, 3), e_);
         state_ = State::AfterVer;
     } else if (l == "#TRANS") {
         return RefuseAt(r.line, "#TRANS står utanför en verifikation.");
@@ -250,6 +290,7 @@ std::optional<Failure> Reader::Finish() {
         return RefuseAt(f_.vouchers.back().line,
                         "Verifikationen avslutas aldrig med }. Filen är ofullständig.");
     }
+    ViewStores();
     return std::nullopt;
 }
 
@@ -392,7 +433,7 @@ std::string VoucherName(const SieVoucher& v) { return v.series + " " + v.number;
 
 // Rows of 100 million or more become rows under the limit on the same
 // account, each keeping the line it came from.
-std::vector<SieRow> SpreadSieRows(const std::vector<SieRow>& rows) {
+std::vector<SieRow> SpreadSieRows(std::span<const SieRow> rows) {
     std::vector<SieRow> out;
     for (const SieRow& r : rows) {
         const AmountRow one[] = {{r.account, r.ore}};
@@ -400,6 +441,12 @@ std::vector<SieRow> SpreadSieRows(const std::vector<SieRow>& rows) {
             out.push_back({r.account, part.ore, r.line});
     }
     return out;
+}
+
+// Whether SpreadSieRows would change anything; it seldom does.
+bool AnyRowOverLimit(std::span<const SieRow> rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const SieRow& r) { return std::llabs(r.ore) > kMaxRowOre; });
 }
 
 const VoucherPlanner::FieldOf* VoucherPlanner::AccountField(int account) {
@@ -468,9 +515,7 @@ std::optional<Failure> VoucherPlanner::Add(const SieVoucher& v) {
     }
     if (v.text.size() > kVoucherTextWidth) ++cut_texts;
     // Spread only when some row needs it: nearly every voucher is used as it is.
-    const bool any_large = std::any_of(v.rows.begin(), v.rows.end(), [](const SieRow& r) {
-        return std::llabs(r.ore) > kMaxRowOre;
-    });
+    const bool any_large = AnyRowOverLimit(v.rows);
     const std::vector<SieRow> spread = any_large ? SpreadSieRows(v.rows) : std::vector<SieRow>();
     if (spread.size() > v.rows.size()) ++spread_vouchers;
     std::span<const SieRow> rows =
@@ -620,6 +665,33 @@ bool UsesEuVatAccounts(const SieFile& f) {
 
 }  // namespace
 
+SieFile::SieFile(const SieFile& other) : SieFileContent(other) { ViewOwnStores(other); }
+
+SieFile& SieFile::operator=(const SieFile& other) {
+    if (this != &other) {
+        SieFileContent::operator=(other);
+        ViewOwnStores(other);
+    }
+    return *this;
+}
+
+void SieFile::ViewOwnStores(const SieFile& other) {
+    for (std::size_t i = 0; i < vouchers.size(); ++i) {
+        const SieVoucher& theirs = other.vouchers[i];
+        SieVoucher& v = vouchers[i];
+        v.rows = theirs.rows.empty()
+                     ? std::span<const SieRow>()
+                     : std::span<const SieRow>(
+                           row_store.data() + (theirs.rows.data() - other.row_store.data()),
+                           theirs.rows.size());
+        v.text = theirs.text.empty()
+                     ? std::string_view()
+                     : std::string_view(
+                           text_store.data() + (theirs.text.data() - other.text_store.data()),
+                           theirs.text.size());
+    }
+}
+
 bool SieFile::EuBas() const {
     if (chart_type.empty()) return UsesEuVatAccounts(*this);
     return chart_type == "EUBAS97" || chart_type.starts_with("BAS2");
@@ -676,7 +748,8 @@ Outcome<SieFile> ParseSie(std::string_view bytes) {
 std::vector<std::string> OversizedSieVouchers(const SieFile& file) {
     std::vector<std::string> lines;
     for (const SieVoucher& v : file.vouchers) {
-        const std::size_t rows = SpreadSieRows(v.rows).size();
+        const std::size_t rows =
+            AnyRowOverLimit(v.rows) ? SpreadSieRows(v.rows).size() : v.rows.size();
         if (rows > kVoucherRows) {
             lines.push_back(VoucherName(v) + " (rad " + std::to_string(v.line) +
                             "): " + std::to_string(rows) + " rader");

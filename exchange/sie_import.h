@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,15 @@ struct SieRow {
     int line = 0;
 };
 
+// A voucher as read. Its text and rows are views into stores the SieFile
+// holds for all its vouchers, so reading a voucher allocates nothing of its
+// own (a series or number too long to be kept in place aside).
 struct SieVoucher {
     std::string series;  // Windows-1252
     std::string number;
-    std::int32_t date = 0;     // LedgerDate
-    std::string text;          // Windows-1252, uncut
-    std::vector<SieRow> rows;  // rows with an amount, file order
+    std::int32_t date = 0;         // LedgerDate
+    std::string_view text;         // Windows-1252, uncut
+    std::span<const SieRow> rows;  // rows with an amount, file order
     int line = 0;
 };
 
@@ -52,7 +56,7 @@ struct SieBalance {
 };
 
 // What ParseSie found; texts already decoded to Windows-1252.
-struct SieFile {
+struct SieFileContent {
     SieEncoding encoding = SieEncoding::Cp437;
     bool read_before = false;  // #FLAGGA 1
     bool has_checksum = false;
@@ -69,6 +73,21 @@ struct SieFile {
     std::map<int, int> sru;                                // #SRU: account to field
     std::vector<SieVoucher> vouchers;
 
+    // Every voucher's rows and text, one voucher after the other. Vectors:
+    // a move keeps their elements where they are, and the views with them.
+    std::vector<SieRow> row_store;
+    std::vector<char> text_store;
+};
+
+struct SieFile : SieFileContent {
+    SieFile() = default;
+    // A copy's vouchers view into the copy's own stores.
+    SieFile(const SieFile& other);
+    SieFile& operator=(const SieFile& other);
+    SieFile(SieFile&&) noexcept = default;
+    SieFile& operator=(SieFile&&) noexcept = default;
+    ~SieFile() = default;
+
     // The chart type a new ledger gets: from #KPTYP (EU-BAS for EUBAS97 and
     // BAS2..., else BAS); a file without #KPTYP is EU-BAS when it uses the
     // VAT accounts 2610-2649 (named, with a balance or in a voucher), as
@@ -76,6 +95,9 @@ struct SieFile {
     bool EuBas() const;
     // Which chart and why, for the import log (Windows-1252).
     std::string ChartReason() const;
+
+  private:
+    void ViewOwnStores(const SieFile& other);
 };
 
 // Reads an SIE file's bytes. Refuses (with the line number where there is

@@ -86,6 +86,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Cp437FromCp1252(std::string_view text) { return MapBytes(text, Maps().to437); }
 std::string Cp1252FromCp437(std::string_view text) { return MapBytes(text, Maps().from437); }
+void AppendCp1252FromCp437(std::vector<char>& out, std::string_view text) {
+    const std::array<char, 256>& map = Maps().from437;
+    for (char c : text) out.push_back(map[static_cast<unsigned char>(c)]);
+}
 
 bool IsMultiByteUtf8(std::string_view bytes) {
     bool multi = false;

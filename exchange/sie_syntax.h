@@ -23,6 +23,8 @@ std::string Cp437FromCp1252(std::string_view text);
 // CP437 to Windows-1252; a character Windows-1252 lacks (box drawing, Greek)
 // becomes '?'.
 std::string Cp1252FromCp437(std::string_view text);
+// The same, appended to `out`.
+void AppendCp1252FromCp437(std::vector<char>& out, std::string_view text);
 // Whether the bytes are valid UTF-8 holding at least one multi-byte sequence.
 bool IsMultiByteUtf8(std::string_view bytes);
 

@@ -2,6 +2,7 @@
 // for a new ledger or an append, and marking a file as read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -175,6 +176,62 @@ TEST(SieRead, RefusesWithTheLine) {
         EXPECT_NE(f.failure().message.text.find("avslutande kontrollsumma"), std::string::npos)
             << f.failure().message.text;
     }
+}
+
+// Every voucher's rows and text are its own, in a copy of the file too, and
+// a refusal in a later voucher still names its line.
+TEST(SieRead, EachVoucherKeepsItsRowsTextAndLines) {
+    std::initializer_list<std::string> many = {
+        "#TRANS 1910 {} 1", "#TRANS 1910 {} 2",  "#TRANS 1910 {} 3",  "#TRANS 1910 {} 4",
+        "#TRANS 1910 {} 5", "#TRANS 1910 {} 6",  "#TRANS 1910 {} 7",  "#TRANS 1910 {} 8",
+        "#TRANS 1910 {} 9", "#TRANS 1910 {} 10", "#TRANS 3000 {} -55"};
+    const std::string bytes = File({Voucher("#VER A 1 20250105 \"F\x94rsta verifikationen\"",
+                                            {"#TRANS 1910 {} 100", "#TRANS 3000 {} -100"}),
+                                    Voucher("#VER A 2 20250106 Tom", {"#TRANS 1910 {} 0"}),
+                                    Voucher("#VER B 3 20250107 \"\"", many)});
+    SieFile parsed = Parsed(bytes);
+    SieFile copied = parsed;
+    SieFile assigned;
+    assigned = copied;
+    // The copies must not look into the original.
+    std::fill(parsed.row_store.begin(), parsed.row_store.end(), SieRow{});
+    std::fill(parsed.text_store.begin(), parsed.text_store.end(), 'x');
+    for (const SieFile* f : {&copied, &assigned}) {
+        ASSERT_EQ(f->vouchers.size(), 3u);
+        const SieVoucher& first = f->vouchers[0];
+        EXPECT_EQ(first.text, "F\xF6rsta verifikationen");
+        ASSERT_EQ(first.rows.size(), 2u);
+        EXPECT_EQ(first.rows[1].account, 3000);
+        EXPECT_EQ(first.rows[1].line, 11);
+        EXPECT_EQ(f->vouchers[1].text, "Tom");
+        EXPECT_TRUE(f->vouchers[1].rows.empty());
+        const SieVoucher& third = f->vouchers[2];
+        EXPECT_EQ(third.series + " " + third.number, "B 3");
+        EXPECT_EQ(third.text, "");
+        ASSERT_EQ(third.rows.size(), 11u);
+        EXPECT_EQ(third.rows[0].ore, 100);
+        EXPECT_EQ(third.rows[10].ore, -5500);
+        EXPECT_EQ(third.rows[10].line, 29);
+        EXPECT_EQ(OversizedSieVouchers(*f), std::vector<std::string>{"B 3 (rad 17): 11 rader"});
+    }
+
+    // Refusals deep in the file: the record's own line, its text as the file's
+    // character set gives it.
+    std::string late = bytes;
+    late.replace(late.find("#TRANS 1910 {} 7"), 16,
+                 "#TRANS 19\x8E"
+                 "0 {} 7");
+    auto refused = ParseSie(late);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.failure().message.text.find("Rad 25: Kontonumret 19Ä0 ligger utanför"),
+              std::string::npos)
+        << refused.failure().message.text;
+    std::string unclosed = bytes.substr(0, bytes.rfind("}"));
+    refused = ParseSie(unclosed);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.failure().message.text.find("Rad 17: Verifikationen avslutas aldrig"),
+              std::string::npos)
+        << refused.failure().message.text;
 }
 
 Outcome<SieImportPlan> PlanNew(const std::string& bytes, SieImportOptions options = {}) {
