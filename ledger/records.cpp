@@ -1,5 +1,6 @@
 #include "ledger/records.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -14,9 +15,12 @@ static_assert(std::endian::native == std::endian::little,
 class Writer {
   public:
     explicit Writer(std::span<std::byte> out) : out_(out) {}
-    void Text(const std::string& s, std::size_t width) {
-        std::string field = PadField(s, width);
-        std::memcpy(out_.data() + pos_, field.data(), width);
+    // Cut or padded with blanks to the width, as PadField gives it, written
+    // in place: a whole year of vouchers is encoded at once.
+    void Text(std::string_view s, std::size_t width) {
+        const std::size_t n = std::min(s.size(), width);
+        std::memcpy(out_.data() + pos_, s.data(), n);
+        std::memset(out_.data() + pos_ + n, ' ', width - n);
         pos_ += width;
     }
     template <class T>
