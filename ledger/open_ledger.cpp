@@ -264,8 +264,11 @@ Outcome<OpenedLedger> OpenLedger(FileLayer& files, const std::string& path, Open
     if (CheckLedgerLength(*length).complete_vouchers > kMaxVouchers)
         return LedgerReadWriteFailure();
     // Read once, in one piece: the records below and the pass over every
-    // voucher all come from these bytes.
-    std::shared_ptr<const FileBytes> whole = file->ReadWhole();
+    // voucher all come from these bytes. While another program holds the
+    // writer's lock it may cut the ledger shorter in place (see MappedBytes),
+    // so a reader then copies the bytes instead of mapping them.
+    const bool copy = options.read_only && file->WriterHoldsLock();
+    std::shared_ptr<const FileBytes> whole = copy ? file->CopyWhole() : file->ReadWhole();
     if (!whole) return LedgerReadWriteFailure();
     const std::span<const std::byte> bytes = whole->bytes();
     auto record = [&bytes](std::int64_t offset, std::size_t size) -> const std::byte* {

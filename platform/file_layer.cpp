@@ -27,9 +27,16 @@ class BufferBytes final : public FileBytes {
     std::size_t size_;
 };
 
-// A private read-only mapping, its pages brought in at once. A ledger shrinks
-// only when a voucher that was never completely written is cut off, which no
-// reader that counted whole vouchers goes near.
+// A private read-only mapping, its pages brought in at once. Touching a page
+// the file no longer reaches kills the process (SIGBUS), so a file that may
+// be cut shorter while it is mapped must be copied instead. Every ledger
+// write that replaces the whole file renames a new one into place, which
+// leaves the mapped one as it was; but the holder of the writer's lock cuts
+// the ledger in place when a posting or an SIE append is undone after a
+// failed write, and when it cuts off a torn voucher as it opens the ledger.
+// A reader therefore maps a ledger only when no writer holds it (see
+// OpenLedger); a writer maps its own, which only it can cut, and reads no
+// further than it cuts.
 class MappedBytes final : public FileBytes {
   public:
     MappedBytes(void* data, std::size_t size) : data_(data), size_(size) {}
@@ -84,13 +91,23 @@ class DiskFile final : public FileHandle {
 
     int LastError() const override { return error_; }
 
+    bool WriterHoldsLock() override {
+        // A shared lock cannot be had while the exclusive one is held; when it
+        // can, it is let go again at once.
+        if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
+            (void)::flock(fd_, LOCK_UN);
+            return false;
+        }
+        return errno == EWOULDBLOCK;
+    }
+
     std::shared_ptr<const FileBytes> ReadWhole() override {
         auto length = Length();
         if (!length) return nullptr;
         auto size = static_cast<std::size_t>(*length);
-        if (size == 0) return FileHandle::ReadWhole();
+        if (size == 0) return CopyWhole();
         void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-        if (data == MAP_FAILED) return FileHandle::ReadWhole();
+        if (data == MAP_FAILED) return CopyWhole();
         return std::make_shared<MappedBytes>(data, size);
     }
 
@@ -145,7 +162,9 @@ int OpenRegular(const std::string& path, int flags) {
 
 }  // namespace
 
-std::shared_ptr<const FileBytes> FileHandle::ReadWhole() {
+std::shared_ptr<const FileBytes> FileHandle::ReadWhole() { return CopyWhole(); }
+
+std::shared_ptr<const FileBytes> FileHandle::CopyWhole() {
     auto length = Length();
     if (!length || *length < 0) return nullptr;
     auto whole = std::make_shared<BufferBytes>(static_cast<std::size_t>(*length));

@@ -36,6 +36,12 @@ class FileHandle {
     // nothing on error. This one reads it into one buffer through ReadAt; the
     // disk's maps it instead, which spares copying it.
     [[nodiscard]] virtual std::shared_ptr<const FileBytes> ReadWhole();
+    // The same, always read into a buffer of its own: for a reader whose file
+    // may be cut shorter while it reads, which a mapping would not survive.
+    [[nodiscard]] std::shared_ptr<const FileBytes> CopyWhole();
+    // Whether another opening holds the one writer's lock (FileLayer::
+    // LockExclusive) on this file at this moment; false when that cannot be told.
+    virtual bool WriterHoldsLock() { return false; }
     // The operating system's error number of the last failed call; 0 when unknown.
     virtual int LastError() const { return 0; }
 };

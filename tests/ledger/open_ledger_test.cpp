@@ -299,6 +299,30 @@ TEST_F(OpenLedgerTest, FailedRepairWriteIsReportedNotHidden) {
     EXPECT_FALSE(OpenLedger(no_sync, path));
 }
 
+// A writer undoing a failed posting cuts the ledger shorter in place; a
+// reader that opened it meanwhile goes on reading what it read, where a
+// mapping of the cut pages would end the program.
+TEST_F(OpenLedgerTest, AReaderSurvivesTheWriterCuttingTheLedgerShorter) {
+    RawLedger raw;
+    raw.SetAccount(1910, "KASSA", 0, 200);
+    raw.SetAccount(3000, "INT\xC4KTER", 0, -200);
+    for (int i = 0; i < 200; ++i) raw.AddVoucher({150102, "KONTANT", {{1910, 1}, {3000, -1}}, {}});
+    raw.Save(path);
+    LockAttempt writer = DiskFiles().LockExclusive(path);
+    ASSERT_TRUE(writer.lock);
+    auto reader = OpenLedger(DiskFiles(), path, {.read_only = true});
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader->ledger.voucher_count(), 200);
+
+    auto cut = DiskFiles().Open(path, OpenMode::ReadWrite);
+    ASSERT_TRUE(cut && cut->Truncate(VoucherOffset(11)));
+    int seen = 0;
+    EXPECT_TRUE(reader->ledger.ForEachVoucher(1, 200, [&](int, const VoucherRecord& v) {
+        seen += v.text.starts_with("KONTANT") ? 1 : 0;
+    }));
+    EXPECT_EQ(seen, 200);
+}
+
 TEST_F(OpenLedgerTest, WriteProtectedLedgerIsMadeWritable) {
     RawLedger raw;
     raw.Save(path);
