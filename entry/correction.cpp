@@ -1,6 +1,7 @@
 #include "entry/correction.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -24,16 +25,23 @@ std::string CorrectionText(int voucher_no, std::string_view original_text) {
 }
 
 std::optional<int> CorrectedVoucherNo(std::string_view text) {
-    std::string folded = FoldCase(Trim(text));
-    if (!folded.starts_with(kCorrectionPrefix)) return std::nullopt;
+    // Asked of every voucher of a year: only the prefix is compared folded,
+    // a character at a time, as digits and blanks have no case.
+    const std::string_view trimmed = Trim(text);
+    if (trimmed.size() < kCorrectionPrefix.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kCorrectionPrefix.size(); ++i) {
+        if (UpperCp1252(trimmed[i]) != kCorrectionPrefix[i]) return std::nullopt;
+    }
     std::size_t at = kCorrectionPrefix.size();
     std::size_t end = at;
-    while (end < folded.size() && folded[end] >= '0' && folded[end] <= '9') ++end;
+    while (end < trimmed.size() && trimmed[end] >= '0' && trimmed[end] <= '9') ++end;
     // "KORR VER 12" does not correct voucher 1, and a number is what follows.
-    if (end == at || end - at > 5 || (end < folded.size() && folded[end] != ' ')) {
+    if (end == at || end - at > 5 || (end < trimmed.size() && trimmed[end] != ' ')) {
         return std::nullopt;
     }
-    return std::stoi(folded.substr(at, end - at));
+    int number = 0;
+    std::from_chars(trimmed.data() + at, trimmed.data() + end, number);
+    return number;
 }
 
 Outcome<std::optional<int>> FindCorrection(Ledger& ledger, int voucher_no) {
