@@ -76,15 +76,15 @@ Failure Refused(std::string text) { return Refusal("Momsdeklaration", std::move(
 
 // The text and date the settlement voucher has always been given:
 // "MOMSAVRÄKNING ÅÅMM-ÅÅMM", dated the last day of its last month.
-bool LooksLikeSettlement(const VoucherRecord& v) {
-    std::string_view text = Trim(v.text);
+bool LooksLikeSettlement(StoredVoucher v) {
+    std::string_view text = Trim(v.text());
     if (!text.starts_with(kSettlementTextStart)) return false;
     text.remove_prefix(kSettlementTextStart.size());
     if (text.size() != 10 || text[0] != ' ' || text[5] != '-') return false;
     for (std::size_t i : {1, 2, 3, 4, 6, 7, 8, 9})
         if (text[i] < '0' || text[i] > '9') return false;
-    Ymd d = Split(v.date);
-    return FormatLedgerDate(v.date).substr(0, 4) == text.substr(6, 4) &&
+    Ymd d = Split(v.date());
+    return FormatLedgerDate(v.date()).substr(0, 4) == text.substr(6, 4) &&
            d.day == DaysIn(d.year, d.month);
 }
 
@@ -254,7 +254,7 @@ Outcome<std::set<int>> VatSettlements(Ledger& ledger, LedgerSettings& settings, 
         return std::set<int>(record->vouchers.begin(), record->vouchers.end());
     VatSettlementRecord fresh{ledger.properties.fiscal_start, {}};
     bool read =
-        ledger.ForEachVoucher(1, ledger.voucher_count(), [&](int no, const VoucherRecord& v) {
+        ledger.ForEachStoredVoucher(1, ledger.voucher_count(), [&](int no, StoredVoucher v) {
             if (LooksLikeSettlement(v)) fresh.vouchers.push_back(no);
         });
     if (!read) return Refused("Det gick inte att läsa verifikationerna i bokföringsboken.");
@@ -279,17 +279,18 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
     // Summed by account number first: a year holds about 90 000 rows.
     std::vector<long long> by_account(static_cast<std::size_t>(kLastAccount + 1));
     // The settlements and the corrections of them, in one pass each: a
-    // correction always comes after the voucher it corrects.
+    // correction always comes after the voucher it corrects. The vouchers
+    // are read where they lie, without decoding each into a record.
     auto add = [&](Ledger& from, std::set<int> left_out, bool other) {
-        return from.ForEachVoucher(1, from.voucher_count(), [&](int no, const VoucherRecord& v) {
+        return from.ForEachStoredVoucher(1, from.voucher_count(), [&](int no, StoredVoucher v) {
             bool settlement = left_out.contains(no);
             std::optional<int> corrected;
             if (!settlement) {
-                corrected = CorrectedVoucherNo(v.text);
+                corrected = CorrectedVoucherNo(v.text());
                 settlement = corrected && *corrected < no && left_out.contains(*corrected);
                 if (settlement) left_out.insert(no);
             }
-            if (!InVatPeriod(period, v.date)) return;
+            if (!InVatPeriod(period, v.date())) return;
             if (settlement) {
                 if (other) {
                     vat.other_year_settlements.push_back(no);
@@ -300,10 +301,10 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
                 return;
             }
             for (int row = 0; row < kVoucherRows; ++row) {
-                int account = v.account[static_cast<std::size_t>(row)];
+                int account = v.account(row);
                 if (!AccountTable::IsAccount(account)) continue;
                 by_account[static_cast<std::size_t>(account)] +=
-                    std::llround(v.amount[static_cast<std::size_t>(row)] * 100.0);
+                    std::llround(v.amount(row) * 100.0);
             }
         });
     };
