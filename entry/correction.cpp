@@ -25,9 +25,9 @@ std::string CorrectionText(int voucher_no, std::string_view original_text) {
 }
 
 std::optional<int> CorrectedVoucherNo(std::string_view text) {
-    // Asked of every voucher of a year: only the prefix is compared folded,
-    // a character at a time, as digits and blanks have no case.
-    // Most texts are told apart by their first letter.
+    // Asked of every voucher of a year: most texts are told apart by their
+    // first letter, and only the prefix is compared folded, a character at a
+    // time, as digits and blanks have no case.
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos || UpperCp1252(text[first]) != kCorrectionPrefix[0])
         return std::nullopt;

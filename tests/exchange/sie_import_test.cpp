@@ -456,8 +456,8 @@ TEST(SieImportNew, WritesTheLedgerOnceOrNotAtAll) {
     test::FaultyFileLayer files;
     CreateContext ctx{files, ui, "/nonexistent-program-folder", "", {2025, 1, 1}};
     ASSERT_TRUE(CreateLedgerFromSie(ctx, path, *plan).ok());
-    // The ledger and its settings beside it: one sync each.
-    EXPECT_EQ(files.syncs, 2);
+    // The ledger, its settings and its history beside it: one sync each.
+    EXPECT_EQ(files.syncs, 3);
     auto opened = OpenLedger(DiskFiles(), path, {.read_only = true});
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened->ledger.voucher_count(), 1);
