@@ -124,7 +124,7 @@ int RunBank(const CliArgs& args, CliIo& io) {
     if (!parsed) return kUsage;
     const BankArgs& a = *parsed;
     if (LedgerFileMissing(io, a.ledger_path)) return kRefused;
-    auto bytes = ReadBankFileBytes(io.files, a.statement_path);
+    auto bytes = ReadWholeFile(io.files, a.statement_path);
     if (!bytes) {
         io.err << "Det gick inte att läsa " << a.statement_path << ".\n";
         return kUsage;

@@ -383,7 +383,7 @@ Outcome<std::vector<SavedCsvMapping>> ParseCsvMappings(std::string_view text) {
 bool SaveCsvMapping(const std::string& path, const SavedCsvMapping& saved, FileLayer& files) {
     std::vector<SavedCsvMapping> all;
     if (FileExists(path)) {
-        auto text = ReadBankFileBytes(files, path);
+        auto text = ReadWholeFile(files, path);
         if (!text) return false;
         auto parsed = ParseCsvMappings(*text);
         // The other accounts' mappings are not dropped for a damaged file.

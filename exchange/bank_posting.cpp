@@ -60,7 +60,7 @@ Outcome<BankReading> ReadBankFile(std::string_view bytes, Ledger& ledger, int ba
     std::optional<CsvMapping> mapping;
     const std::string mappings_path = CsvMappingsPath(ledger.ledger_path);
     if (FileExists(mappings_path)) {
-        auto text = ReadBankFileBytes(files, mappings_path);
+        auto text = ReadWholeFile(files, mappings_path);
         if (!text) return BankRefusal("Det gick inte att läsa " + mappings_path + ".");
         auto saved = ParseCsvMappings(*text);
         if (!saved) return saved.failure();

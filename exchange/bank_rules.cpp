@@ -69,7 +69,7 @@ Outcome<std::vector<BankRule>> ParseBankRules(std::string_view utf8) {
 
 Outcome<std::vector<BankRule>> LoadBankRules(const std::string& rules_path, FileLayer& files) {
     if (!FileExists(rules_path)) return std::vector<BankRule>{};
-    auto bytes = ReadBankFileBytes(files, rules_path);
+    auto bytes = ReadWholeFile(files, rules_path);
     if (!bytes) return BankRefusal("Det gick inte att läsa regelfilen " + rules_path + ".");
     return ParseBankRules(*bytes);
 }
@@ -83,7 +83,7 @@ std::string FormatBankRule(const BankRule& rule) {
 bool AppendBankRule(const std::string& rules_path, const BankRule& rule, FileLayer& files) {
     std::string bytes;
     if (FileExists(rules_path)) {
-        auto old = ReadBankFileBytes(files, rules_path);
+        auto old = ReadWholeFile(files, rules_path);
         if (!old) return false;
         bytes = std::move(*old);
         if (!bytes.empty() && !bytes.ends_with('\n')) bytes += '\n';
@@ -113,16 +113,6 @@ std::int64_t VatOfGross(std::int64_t ore, int rate) {
 int VatAccountFor(std::int64_t ore, int rate) {
     if (ore < 0) return 2641;
     return rate == 25 ? 2611 : rate == 12 ? 2621 : 2631;
-}
-
-std::optional<std::string> ReadBankFileBytes(FileLayer& files, const std::string& path) {
-    auto f = files.Open(path, OpenMode::Read);
-    if (!f) return std::nullopt;
-    auto length = f->Length();
-    if (!length) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!f->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return std::nullopt;
-    return bytes;
 }
 
 }  // namespace mivra

@@ -47,7 +47,4 @@ std::int64_t VatOfGross(std::int64_t ore, int rate);
 // 2631 by the rate for money in (output VAT).
 int VatAccountFor(std::int64_t ore, int rate);
 
-// The whole content of a file; nothing when it cannot be read.
-std::optional<std::string> ReadBankFileBytes(FileLayer& files, const std::string& path);
-
 }  // namespace mivra

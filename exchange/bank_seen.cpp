@@ -49,7 +49,7 @@ std::vector<std::string> BankLineKeys(const BankStatement& statement, int bank_a
 Outcome<SeenBankLines> LoadSeenBankLines(const std::string& seen_path, FileLayer& files) {
     SeenBankLines seen;
     if (!FileExists(seen_path)) return seen;
-    auto bytes = ReadBankFileBytes(files, seen_path);
+    auto bytes = ReadWholeFile(files, seen_path);
     auto damaged = [&](int line) {
         return BankRefusal(
             "Filen " + seen_path + " över redan bokförda bankrader" +
@@ -83,7 +83,7 @@ bool RememberBankLines(const std::string& seen_path,
                        const std::vector<std::pair<std::string, int>>& posted, FileLayer& files) {
     std::string bytes;
     if (FileExists(seen_path)) {
-        auto old = ReadBankFileBytes(files, seen_path);
+        auto old = ReadWholeFile(files, seen_path);
         if (!old) return false;
         bytes = std::move(*old);
         if (!bytes.empty() && !bytes.ends_with('\n')) bytes += '\n';

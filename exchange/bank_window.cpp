@@ -462,7 +462,7 @@ void BankWindow::EditRules() {
     const std::string path = BankRulesPath(ledger->ledger_path);
     std::string text;
     if (FileExists(path)) {
-        auto bytes = ReadBankFileBytes(s.files, path);
+        auto bytes = ReadWholeFile(s.files, path);
         if (!bytes) {
             Tell(window_, "Regelfilen " + path + " kunde inte läsas.");
             return;
@@ -518,7 +518,7 @@ void ReadStatementCommand(MainWindow& window) {
     request.must_exist = true;
     auto chosen = ChooseLedgerFile(window, request);
     if (!chosen) return;
-    auto bytes = ReadBankFileBytes(s.files, *chosen);
+    auto bytes = ReadWholeFile(s.files, *chosen);
     if (!bytes) {
         Tell(window, "Filen " + *chosen + " kunde inte läsas.");
         return;

@@ -414,15 +414,10 @@ LoadedSruSettings LoadSruSettings(const std::string& ledger_path, FileLayer& fil
         "Deklarationsuppgifterna i " + path + " kunde inte läsas, så standardfälten används. ";
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return {};
-    auto file = files.Open(path, OpenMode::Read);
-    auto length = file ? file->Length() : std::nullopt;
-    if (!length || *length > kLargestSettingsFile)
-        return {{}, unread + "Kontrollera att filen går att öppna."};
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes))))
-        return {{}, unread + "Kontrollera att filen går att öppna."};
+    auto bytes = ReadWholeFile(files, path, kLargestSettingsFile);
+    if (!bytes) return {{}, unread + "Kontrollera att filen går att öppna."};
     int bad_line = 0;
-    auto s = ParseSruSettings(bytes, &bad_line);
+    auto s = ParseSruSettings(*bytes, &bad_line);
     if (!s) {
         return {{},
                 unread + "Rad " + std::to_string(bad_line) +

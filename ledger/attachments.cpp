@@ -40,18 +40,6 @@ bool IsSha256(std::string_view text) {
            });
 }
 
-std::optional<std::string> ReadWhole(FileLayer& files, const std::string& path) {
-    auto file = files.Open(path, OpenMode::Read);
-    if (!file) return std::nullopt;
-    auto length = file->Length();
-    if (!length) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 Failure Refused(std::string text) { return Refusal("Underlag", std::move(text)); }
 
 // Groups of three digits: "48 213".
@@ -147,7 +135,7 @@ std::vector<Attachment> ParseAttachmentIndex(std::string_view bytes) {
 
 Outcome<std::vector<Attachment>> LoadAttachments(const std::string& ledger_path, FileLayer& files) {
     const std::string path = AttachmentIndexPath(ledger_path);
-    auto bytes = ReadWhole(files, path);
+    auto bytes = ReadWholeFile(files, path);
     if (!bytes) {
         if (!FileExists(path)) return std::vector<Attachment>{};
         return Refused("Förteckningen över underlag " + path + " kunde inte läsas.");
@@ -200,7 +188,7 @@ Outcome<Attached> AttachFiles(const Ledger& ledger, int voucher_no,
             return Refused("Filen " + path +
                            " finns inte eller är ingen vanlig fil. Inget underlag har lagts till.");
         }
-        auto bytes = ReadWhole(files, path);
+        auto bytes = ReadWholeFile(files, path);
         if (!bytes) {
             return Refused("Filen " + path + " kunde inte läsas. Inget underlag har lagts till.");
         }

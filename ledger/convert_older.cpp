@@ -58,18 +58,6 @@ void Put(std::vector<std::byte>& image, std::int64_t offset,
     std::memcpy(image.data() + offset, bytes.data(), N);
 }
 
-// Reads a whole small file through the file layer; nothing on failure.
-std::optional<std::string> ReadWhole(FileLayer& files, const std::string& path) {
-    auto f = files.Open(path, OpenMode::Read);
-    if (!f) return std::nullopt;
-    auto length = f->Length();
-    if (!length) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !f->ReadAt(0, std::as_writable_bytes(std::span(bytes))))
-        return std::nullopt;
-    return bytes;
-}
-
 }  // namespace
 
 std::optional<OlderFileSet> FindOlderSet(const std::string& base) {
@@ -261,7 +249,7 @@ Outcome<QuickPostings> ReadQuickPostingFiles(FileLayer& files, const fs::path& f
         std::string name = std::string("Auto_") + QuickPostingLetter(i) + ".txt";
         std::string path = (folder / name).string();
         if (!FileExists(path)) continue;
-        auto bytes = ReadWhole(files, path);
+        auto bytes = ReadWholeFile(files, path);
         if (!bytes) {
             return Refusal("Felmeddelande",
                            "Det gick inte att läsa filen " + name + "." + LeftInPlace(y));

@@ -44,13 +44,8 @@ bool CopyLedgerCompanions(FileLayer& files, const std::string& from, const std::
             if (ec) return false;
             continue;
         }
-        auto file = files.Open(source, OpenMode::Read);
-        auto length = file ? file->Length() : std::nullopt;
-        if (!length) return false;
-        std::string bytes(static_cast<std::size_t>(*length), '\0');
-        if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes))))
-            return false;
-        if (!WriteFileAtomically(target, bytes, files)) return false;
+        auto bytes = ReadWholeFile(files, source);
+        if (!bytes || !WriteFileAtomically(target, *bytes, files)) return false;
     }
     return true;
 }

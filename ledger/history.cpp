@@ -296,18 +296,8 @@ std::vector<HistoryLineFields> ParseHistory(std::string_view bytes) {
 
 std::optional<std::string> ReadHistory(const std::string& ledger_path, FileLayer& files) {
     const std::string path = HistoryPath(ledger_path);
-    auto file = files.Open(path, OpenMode::Read);
-    if (!file) {
-        if (FileExists(path)) return std::nullopt;
-        return std::string();
-    }
-    auto length = file->Length();
-    if (!length) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) {
-        return std::nullopt;
-    }
-    return bytes;
+    if (!FileExists(path)) return std::string();
+    return ReadWholeFile(files, path);
 }
 
 HistoryVouchers VouchersInHistory(const std::vector<HistoryLineFields>& lines) {

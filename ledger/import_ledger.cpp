@@ -112,11 +112,9 @@ bool CarrySideFile(FileLayer& files, const std::string& from, const std::string&
         std::filesystem::remove(to, ec);
         return !ec;
     }
-    auto file = files.Open(from, OpenMode::Read);
-    auto length = file ? file->Length() : std::nullopt;
-    if (!length) return false;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) return false;
+    auto read = ReadWholeFile(files, from);
+    if (!read) return false;
+    std::string bytes = std::move(*read);
     if (drop_adjustments) {
         std::string kept;
         for (std::size_t pos = 0; pos < bytes.size();) {

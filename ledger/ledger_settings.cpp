@@ -187,16 +187,10 @@ std::optional<LedgerSettings> LoadLedgerSettings(const std::string& ledger_path,
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return ec ? std::nullopt : std::optional(LedgerSettings{});
-    auto file = files.Open(path, OpenMode::Read);
-    if (!file) return std::nullopt;
-    auto length = file->Length();
     // Far beyond anything this file holds: not a settings file.
-    if (!length || *length > 1'000'000) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(*length), '\0');
-    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes)))) {
-        return std::nullopt;
-    }
-    return ParseLedgerSettings(bytes);
+    auto bytes = ReadWholeFile(files, path, 1'000'000);
+    if (!bytes) return std::nullopt;
+    return ParseLedgerSettings(*bytes);
 }
 
 bool SaveLedgerSettings(const std::string& ledger_path, const LedgerSettings& s, FileLayer& files) {

@@ -162,6 +162,18 @@ int OpenRegular(const std::string& path, int flags) {
 
 }  // namespace
 
+std::optional<std::string> ReadWholeFile(FileLayer& files, const std::string& path,
+                                         std::int64_t max_bytes) {
+    auto file = files.Open(path, OpenMode::Read);
+    if (!file) return std::nullopt;
+    auto length = file->Length();
+    if (!length || *length < 0 || *length > max_bytes) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(*length), '\0');
+    if (!bytes.empty() && !file->ReadAt(0, std::as_writable_bytes(std::span(bytes))))
+        return std::nullopt;
+    return bytes;
+}
+
 std::shared_ptr<const FileBytes> FileHandle::ReadWhole() { return CopyWhole(); }
 
 std::shared_ptr<const FileBytes> FileHandle::CopyWhole() {

@@ -4,6 +4,7 @@
 // check that no failure is ever reported as success.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -85,6 +86,13 @@ class DiskFileLayer final : public FileLayer {
 
 // The process-wide disk layer for code that has no layer handed to it.
 FileLayer& DiskFiles();
+
+// A whole file's bytes read through `files` (settings and lists beside a
+// ledger, a statement, a history): nothing when it cannot be opened or read,
+// or when it is longer than `max_bytes`, which no file of that kind can be.
+[[nodiscard]] std::optional<std::string> ReadWholeFile(
+    FileLayer& files, const std::string& path,
+    std::int64_t max_bytes = std::numeric_limits<std::int64_t>::max());
 
 // Makes the folder at `path` (not its parents) unless it is there; false when
 // it is not a folder afterwards. The new folder's name is synced into its parent.
