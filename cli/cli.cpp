@@ -23,7 +23,10 @@ const CliCommand kCommands[] = {
      "som ingående (konton med saldo 0,00 öppnar på 0,00), snabbkonteringarna och\n"
      "inställningarna bredvid boken (organisationsnummer, företagsform, momskoder).\n"
      "Summerar balanserna inte till noll (årets resultat ej bokfört) vägras det\n"
-     "och ingenting skapas, om inte --force anges.\n",
+     "och ingenting skapas, om inte --force anges.\n"
+     "Filer som en tidigare bokföringsbok med samma namn lämnat kvar (.bok.ini, .moms,\n"
+     ".sru, .regler, .bank, .kolumner, .logg, .underlag) flyttas till mappen\n"
+     "NAMN.tidigare-ÅÅÅÅMMDD-TTMMSS bredvid boken; ingenting tas bort.\n",
      RunNew},
     {"kontroll",
      {"check"},

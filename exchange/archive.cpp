@@ -217,13 +217,6 @@ std::string ReadMeText(const Ledger& ledger, const LedgerSettings& settings, con
     return t;
 }
 
-std::vector<std::string> LedgerSideFiles(const std::string& ledger_path) {
-    return {LedgerSettingsPath(ledger_path), VatCodesPath(ledger_path),
-            SruSettingsPath(ledger_path),    BankRulesPath(ledger_path),
-            BankSeenPath(ledger_path),       CsvMappingsPath(ledger_path),
-            HistoryPath(ledger_path),        AttachmentIndexPath(ledger_path)};
-}
-
 }  // namespace
 
 PdfMaker TextvyPdfMaker(std::string textvy_path) {
@@ -326,7 +319,7 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
     std::error_code ec;
     const bool in_attachments = fs::equivalent(fs::path(request.archive_path).parent_path(),
                                                AttachmentFolder(ledger_path), ec);
-    for (const std::string& own : LedgerSideFiles(ledger_path)) {
+    for (const std::string& own : LedgerSidePaths(ledger_path)) {
         if (in_attachments || SameFile(request.archive_path, own)) {
             return ArchiveRefusal("Arkivet kan inte skrivas i " + request.archive_path +
                                   ", som h\xC3\xB6r till bokf\xC3\xB6ringsboken. V\xC3\xA4lj ett "

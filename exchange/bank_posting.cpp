@@ -33,9 +33,7 @@ constexpr std::string_view kBankAccountKey = "Bankkonto=";
 }  // namespace
 
 std::string CsvMappingsPath(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".kolumner";
+    return SidePath(ledger_path, ".kolumner");
 }
 
 int RememberedBankAccount(const LedgerSettings& settings) {

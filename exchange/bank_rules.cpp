@@ -22,9 +22,7 @@ std::optional<int> WholeNumber(std::string_view s) {
 }  // namespace
 
 std::string BankRulesPath(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".regler";
+    return SidePath(ledger_path, ".regler");
 }
 
 Outcome<std::vector<BankRule>> ParseBankRules(std::string_view utf8) {

@@ -21,11 +21,7 @@ std::string Clean(std::string_view text) {
 
 }  // namespace
 
-std::string BankSeenPath(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".bank";
-}
+std::string BankSeenPath(const std::string& ledger_path) { return SidePath(ledger_path, ".bank"); }
 
 std::vector<std::string> BankLineKeys(const BankStatement& statement, int bank_account) {
     std::vector<std::string> keys;

@@ -65,9 +65,7 @@ Status SaveIndex(const std::string& ledger_path, const std::vector<Attachment>& 
 }  // namespace
 
 std::string AttachmentFolder(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".underlag";
+    return SidePath(ledger_path, ".underlag");
 }
 
 std::string AttachmentIndexPath(const std::string& ledger_path) {

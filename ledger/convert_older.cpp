@@ -124,7 +124,8 @@ Failure OpenCommandFailure() {
 
 Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files, const OlderFileSet& set,
                                              const LedgerHeader& header,
-                                             const QuickPostings& quick_postings) {
+                                             const QuickPostings& quick_postings,
+                                             std::optional<MovedAside>* moved_aside) {
     auto rpd = files.Open(set.rpd, OpenMode::Read);
     auto hbk = files.Open(set.hbk, OpenMode::Read);
     auto dbk = files.Open(set.dbk, OpenMode::Read);
@@ -180,12 +181,19 @@ Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files, const OlderFileSe
             EncodeVoucher(quick_postings[static_cast<std::size_t>(i)]));
     }
 
+    auto moved = MoveSideFilesAside(set.bok(), files, HistoryNow());
+    if (!moved) return moved.failure();
+    auto fail = [&]() {
+        if (*moved) PutSideFilesBack(set.bok(), **moved, files);
+        return OpenCommandFailure();
+    };
     StagedFile staged(set.bok());
     {
         auto out = files.Open(staged.temp_path(), OpenMode::Create);
-        if (!out || !out->WriteAt(0, image) || !out->Sync()) return OpenCommandFailure();
+        if (!out || !out->WriteAt(0, image) || !out->Sync()) return fail();
     }
-    if (!staged.Commit()) return OpenCommandFailure();
+    if (!staged.Commit()) return fail();
+    if (moved_aside) *moved_aside = std::move(*moved);
     return set.bok();
 }
 
@@ -209,22 +217,22 @@ Outcome<OpenConversion> ConvertChosenOlderSet(FileLayer& files, const std::strin
                            "öppna måste Du ta bort den från mappen eller byta namn på den.",
                        Icon::Information);
     }
-    auto built = BuildLedgerFromOlderSet(files, *set, header, QuickPostings{});
+    std::optional<MovedAside> moved;
+    auto built = BuildLedgerFromOlderSet(files, *set, header, QuickPostings{}, &moved);
     if (!built) {
         Failure f = built.failure();
         if (!f.fatal) f.message.text += " Åtgärden avbryts.";
         return f;
     }
-    auto history =
-        RecordHistory(*built, ConvertedEvent(set->rpd), files, VouchersIn(files, *built));
-    return OpenConversion{*built,
-                          {"Meddelande",
-                           "Den öppnade bokföringen får namnet " + y +
-                               ".bok och fortsatt bokföring sparas nu i den. Hela sökvägen till "
-                               "bokföringen är " +
-                               *built,
-                           Icon::Information, Buttons::Ok},
-                          std::move(history)};
+    auto history = RecordHistory(*built, ConvertedEvent(set->rpd, moved ? moved->folder : ""),
+                                 files, VouchersIn(files, *built));
+    std::string notice = "Den öppnade bokföringen får namnet " + y +
+                         ".bok och fortsatt bokföring sparas nu i den. Hela sökvägen till "
+                         "bokföringen är " +
+                         *built;
+    if (moved) notice += "\n\n" + MovedAsideNotice(*moved).text;
+    return OpenConversion{
+        *built, {"Meddelande", notice, Icon::Information, Buttons::Ok}, std::move(history)};
 }
 
 namespace {
@@ -346,7 +354,9 @@ std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui,
             }
             quick_postings = *read;
         }
-        auto built = BuildLedgerFromOlderSet(files, *set, LedgerHeader{}, *quick_postings);
+        std::optional<MovedAside> moved_aside;
+        auto built =
+            BuildLedgerFromOlderSet(files, *set, LedgerHeader{}, *quick_postings, &moved_aside);
         if (!built) {
             const Failure& f = built.failure();
             ui.ShowMessage({"Felmeddelande",
@@ -356,8 +366,10 @@ std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui,
                             Icon::Warning, Buttons::Ok});
             return {};
         }
-        if (auto failed =
-                RecordHistory(*built, ConvertedEvent(set->rpd), files, VouchersIn(files, *built)))
+        if (moved_aside) ui.ShowMessage(MovedAsideNotice(*moved_aside));
+        if (auto failed = RecordHistory(
+                *built, ConvertedEvent(set->rpd, moved_aside ? moved_aside->folder : ""), files,
+                VouchersIn(files, *built)))
             ui.ShowMessage(*failed);
         if (!MoveSet(*set, moved)) {
             fs::remove(*built, ec);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ledger/ledger.h"
+#include "ledger/side_files.h"
 #include "platform/outcome.h"
 #include "platform/services.h"
 
@@ -52,11 +53,11 @@ using QuickPostings = std::array<QuickPosting, kQuickPostingCount>;
 // an .hbk that is not 290000 bytes, an .rpd shorter than its record or a .dbk
 // that ends in part of a voucher (or holds more than a ledger can) is refused
 // with a message and nothing is written. Any other failure is fatal and
-// leaves no set.bok.
-[[nodiscard]] Outcome<std::string> BuildLedgerFromOlderSet(FileLayer& files,
-                                                           const OlderFileSet& set,
-                                                           const LedgerHeader& header,
-                                                           const QuickPostings& quick_postings);
+// leaves no set.bok. Files an earlier set.bok left beside it are moved aside
+// first (ledger/side_files.h); where to is set in `moved_aside`.
+[[nodiscard]] Outcome<std::string> BuildLedgerFromOlderSet(
+    FileLayer& files, const OlderFileSet& set, const LedgerHeader& header,
+    const QuickPostings& quick_postings, std::optional<MovedAside>* moved_aside = nullptr);
 
 // The open command's conversion of a chosen .rpd. On success the result is
 // the new ledger's path and the notice to show before it is opened.

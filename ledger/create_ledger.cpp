@@ -1,10 +1,11 @@
 #include "ledger/create_ledger.h"
 
-#include "ledger/history.h"
-
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
+#include "ledger/history.h"
+#include "ledger/side_files.h"
 #include "ledger/starter_charts.h"
 #include "platform/atomic_file.h"
 #include "text/cp1252.h"
@@ -168,14 +169,29 @@ Outcome<CreatedLedger> CreateLedger(const CreateContext& ctx, const std::string&
             created.accounts.at(number).name = PadField(name, kAccountNameWidth);
     }
 
+    // An earlier ledger of this name may have left its files here; the new
+    // one must start without them, and they are kept.
+    auto moved = MoveSideFilesAside(path, ctx.files, HistoryNow());
+    if (!moved) return moved.failure();
+    auto fail = [&]() {
+        if (*moved) PutSideFilesBack(path, **moved, ctx.files);
+        return CreateFailure();
+    };
+
     // Written whole under a temporary name and only then given its own: a
     // full disk must never leave a broken ledger that every later start trips on.
     const std::vector<std::byte> image = LedgerImage(created);
     std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-    if (!WriteFileAtomically(path, bytes, ctx.files)) return CreateFailure();
-    if (form_chart && !SaveCompanyForm(path, options.company_chart, ctx.files))
-        return CreateFailure();
-    if (auto failed = RecordHistory(path, LedgerCreatedEvent(), ctx.files)) {
+    if (!WriteFileAtomically(path, bytes, ctx.files)) return fail();
+    if (form_chart && !SaveCompanyForm(path, options.company_chart, ctx.files)) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(LedgerSettingsPath(path), ec);
+        return fail();
+    }
+    if (*moved) ctx.ui.ShowMessage(MovedAsideNotice(**moved));
+    if (auto failed =
+            RecordHistory(path, LedgerCreatedEvent(*moved ? (*moved)->folder : ""), ctx.files)) {
         ctx.ui.ShowMessage(*failed);
     }
 

@@ -81,11 +81,7 @@ void MarkPosted(std::string_view details, std::vector<bool>& posted) {
 
 }  // namespace
 
-std::string HistoryPath(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".logg";
-}
+std::string HistoryPath(const std::string& ledger_path) { return SidePath(ledger_path, ".logg"); }
 
 std::string LoginName() {
     if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) {
@@ -164,7 +160,19 @@ HistoryEvent CorrectionEvent(int corrected_no, int correction_no) {
                                " korrigerar verifikation " + std::to_string(corrected_no)};
 }
 
-HistoryEvent LedgerCreatedEvent() { return {"skapad", "bokföringsboken skapad"}; }
+namespace {
+
+std::string MovedAsideDetails(std::string_view folder) {
+    if (folder.empty()) return {};
+    return "; filerna som en tidigare bokföringsbok med samma namn lämnade är flyttade till " +
+           std::string(folder);
+}
+
+}  // namespace
+
+HistoryEvent LedgerCreatedEvent(std::string_view moved_aside) {
+    return {"skapad", "bokföringsboken skapad" + MovedAsideDetails(moved_aside)};
+}
 
 HistoryEvent HistoryBeganEvent(int vouchers_before) {
     return {"historik", "behandlingshistoriken börjar; verifikationerna 1-" +
@@ -219,8 +227,9 @@ HistoryEvent NextYearImportedEvent(std::string_view from_path, bool chart, bool 
     return {"från förra året", taken + " hämtade från " + std::string(from_path)};
 }
 
-HistoryEvent ConvertedEvent(std::string_view from_path) {
-    return {"konverterad", "skapad från de äldre filerna " + std::string(from_path)};
+HistoryEvent ConvertedEvent(std::string_view from_path, std::string_view moved_aside) {
+    return {"konverterad", "skapad från de äldre filerna " + std::string(from_path) +
+                               MovedAsideDetails(moved_aside)};
 }
 
 HistoryEvent RepairedEvent(std::string_view what) { return {"rättad", std::string(what)}; }

@@ -64,7 +64,9 @@ struct HistoryEvent {
 HistoryEvent VoucherPostedEvent(int voucher_no, PostedBy how);
 HistoryEvent VouchersPostedEvent(int first, int last, PostedBy how);
 HistoryEvent CorrectionEvent(int corrected_no, int correction_no);
-HistoryEvent LedgerCreatedEvent();
+// `moved_aside`: the folder the files an earlier ledger of the same name
+// left were moved to (ledger/side_files.h); empty when there were none.
+HistoryEvent LedgerCreatedEvent(std::string_view moved_aside = {});
 HistoryEvent HistoryBeganEvent(int vouchers_before);
 HistoryEvent AttachmentAddedEvent(int voucher_no, std::string_view original_name,
                                   std::string_view sha256);
@@ -83,7 +85,7 @@ HistoryEvent VatCodesChangedEvent(std::string_view changes);
 HistoryEvent SruFieldsChangedEvent(std::string_view changes);
 // A new year made from last year's ledger, with what was taken from it.
 HistoryEvent NextYearImportedEvent(std::string_view from_path, bool chart, bool quick_postings);
-HistoryEvent ConvertedEvent(std::string_view from_path);
+HistoryEvent ConvertedEvent(std::string_view from_path, std::string_view moved_aside = {});
 // What a repair did (UTF-8).
 HistoryEvent RepairedEvent(std::string_view what);
 

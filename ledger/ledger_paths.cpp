@@ -23,4 +23,18 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec && same;
 }
 
+std::string SidePath(const std::string& ledger_path, std::string_view ending) {
+    std::string base = ledger_path;
+    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
+    return base.append(ending);
+}
+
+std::vector<std::string> LedgerSidePaths(const std::string& ledger_path) {
+    // The settings keep the whole ledger name: "namn.bok.ini".
+    return {ledger_path + ".ini",           SidePath(ledger_path, ".moms"),
+            SidePath(ledger_path, ".sru"),  SidePath(ledger_path, ".regler"),
+            SidePath(ledger_path, ".bank"), SidePath(ledger_path, ".kolumner"),
+            SidePath(ledger_path, ".logg"), SidePath(ledger_path, ".underlag")};
+}
+
 }  // namespace mivra

@@ -83,16 +83,10 @@ std::string_view CompanyFormName(CompanyForm form) {
 
 std::string LedgerSettingsPath(const std::string& ledger_path) { return ledger_path + ".ini"; }
 
-std::string VatCodesPath(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".moms";
-}
+std::string VatCodesPath(const std::string& ledger_path) { return SidePath(ledger_path, ".moms"); }
 
 std::string SruSettingsPath(const std::string& ledger_path) {
-    std::string base = ledger_path;
-    if (HasExtension(base, ".bok")) base.resize(base.size() - 4);
-    return base + ".sru";
+    return SidePath(ledger_path, ".sru");
 }
 
 std::string FormatLedgerSettings(const LedgerSettings& s) {

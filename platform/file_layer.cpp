@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace mivra {
@@ -200,6 +201,29 @@ std::unique_ptr<FileHandle> DiskFileLayer::Open(const std::string& path, OpenMod
     int fd = OpenRegular(path, flags);
     if (fd < 0) return nullptr;
     return std::make_unique<DiskFile>(fd);
+}
+
+namespace {
+
+void SyncFolderOf(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool FileLayer::Rename(const std::string& from, const std::string& to) {
+    // rename() would replace a file at `to` without a word.
+    if (FileExists(to)) return false;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    SyncFolderOf(to);
+    SyncFolderOf(from);
+    return true;
 }
 
 LockAttempt FileLayer::LockExclusive(const std::string& path, int wait_seconds) {

@@ -76,6 +76,10 @@ class FileLayer {
     // `wait_seconds` while another holds it. Any process, and any other
     // opening in this process, is kept out until the lock is let go.
     virtual LockAttempt LockExclusive(const std::string& path, int wait_seconds = 0);
+    // Gives the file or folder at `from` the name `to` on the same disk,
+    // never over an existing one, and syncs both folders' names; false when
+    // it was not renamed.
+    [[nodiscard]] virtual bool Rename(const std::string& from, const std::string& to);
 };
 
 // POSIX files; Sync is fsync.

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "ledger/history.h"
+#include "ledger/ledger_paths.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "support/cli_run.h"
@@ -135,6 +137,65 @@ TEST_F(CliNewFrom, ForceCarriesUnbalancedBalancesAndBadArgumentsAreRefused) {
         EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir.File("a.bok")));
+}
+
+// Files an earlier 2016.bok left: last year's reported VAT, a bank line
+// already posted, a history and underlag of vouchers the new ledger lacks.
+void LeaveEarlierLedgersFiles(const std::string& target) {
+    test::WriteAll(LedgerSettingsPath(target), "Momsredovisad=160501-160531\r\n");
+    test::WriteAll(SidePath(target, ".bank"), "rad\n");
+    test::WriteAll(HistoryPath(target), "gammal historik\n");
+    fs::create_directory(SidePath(target, ".underlag"));
+    test::WriteAll(SidePath(target, ".underlag") + "/index.txt", "1\tabc\n");
+}
+
+// The one folder they went to, checked whole.
+std::string MovedFolder(const test::TempDir& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir.File("")))
+        if (entry.path().filename().string().starts_with("2016.tidigare-"))
+            found.push_back(entry.path().string());
+    if (found.size() != 1) return {};
+    const std::string& folder = found[0];
+    EXPECT_EQ(test::ReadAll(folder + "/2016.bok.ini"), "Momsredovisad=160501-160531\r\n");
+    EXPECT_EQ(test::ReadAll(folder + "/2016.bank"), "rad\n");
+    EXPECT_EQ(test::ReadAll(folder + "/2016.logg"), "gammal historik\n");
+    EXPECT_EQ(test::ReadAll(folder + "/2016.underlag/index.txt"), "1\tabc\n");
+    return folder;
+}
+
+TEST_F(CliNewFrom, ANewLedgerMovesAnEarlierLedgersFilesAsideAndSaysWhere) {
+    LeaveEarlierLedgersFiles(target);
+    auto made = RunCliCaptured({"ny", target});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string folder = MovedFolder(dir);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(made.err.find("Mivra har flyttat dem till mappen " + folder + "."), std::string::npos)
+        << made.err;
+    for (const std::string& side : LedgerSidePaths(target))
+        EXPECT_EQ(fs::exists(side), side == HistoryPath(target)) << side;
+    auto history = ParseHistory(test::ReadAll(HistoryPath(target)));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].kind, "skapad");
+    EXPECT_TRUE(history[0].details.ends_with(folder)) << history[0].details;
+}
+
+TEST_F(CliNewFrom, NextYearMovesAnEarlierLedgersFilesAsideAndStillCarriesItsSettings) {
+    LeaveEarlierLedgersFiles(target);
+    auto made = RunCliCaptured({"new", target, "--från", source, "--force"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_FALSE(MovedFolder(dir).empty());
+    auto settings = LoadLedgerSettings(target);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->org_nr, "556036-0793");
+    EXPECT_TRUE(settings->vat_reported.empty());
+    EXPECT_EQ(test::ReadAll(VatCodesPath(target)), "3010 05\r\n");
+    EXPECT_FALSE(fs::exists(SidePath(target, ".bank")));
+    EXPECT_FALSE(fs::exists(SidePath(target, ".underlag")));
+    auto history = ParseHistory(test::ReadAll(HistoryPath(target)));
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].kind, "skapad");
+    EXPECT_EQ(history[1].kind, "från förra året");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "ledger/history.h"
+#include "ledger/ledger_paths.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "ledger/starter_charts.h"
@@ -189,6 +191,133 @@ TEST_F(CreateLedgerTest, AFormsChartIsWrittenWithTheFormBesideIt) {
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->company_form, CompanyForm::Forening);
     EXPECT_EQ(settings->org_nr, "");  // an earlier ledger's number is not this one's
+}
+
+// An earlier ledger of the same name was deleted; what it left beside its
+// name must neither pass for the new ledger's nor be lost.
+class StaleSideFiles : public CreateLedgerTest {
+  protected:
+    StaleSideFiles() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetHistoryClock([] { return std::time_t{1765634645}; });  // 2025-12-13 14:04:05 UTC
+    }
+    ~StaleSideFiles() override {
+        unsetenv("TZ");
+        tzset();
+        SetHistoryClock([] { return std::time(nullptr); });
+    }
+    // Leaves every side file of `path` there, each with its own content.
+    void LeaveAll(const std::string& path) {
+        for (const std::string& side : LedgerSidePaths(path)) {
+            if (side.ends_with(".underlag")) {
+                std::filesystem::create_directory(side);
+                test::WriteAll(side + "/index.txt", "1\tabc\tkvitto.pdf\n");
+            } else {
+                test::WriteAll(side, "gammal " + side);
+            }
+        }
+    }
+    std::string path = dir.File("namn.bok");
+    std::string folder = dir.File("namn.tidigare-20251213-140405");
+};
+
+TEST_F(StaleSideFiles, EachIsMovedAsideWholeAndTheNewLedgerStartsWithoutIt) {
+    const std::vector<std::string> sides = LedgerSidePaths(path);
+    ASSERT_EQ(sides.size(), 8u);
+    for (const std::string& side : sides) {
+        SCOPED_TRACE(side);
+        const std::string name = std::filesystem::path(side).filename().string();
+        const bool is_folder = side.ends_with(".underlag");
+        if (is_folder) {
+            std::filesystem::create_directory(side);
+            test::WriteAll(side + "/index.txt", "1\tabc\tkvitto.pdf\n");
+        } else {
+            test::WriteAll(side, "gammal");
+        }
+        ui.shown.clear();
+        ASSERT_TRUE(CreateLedger(Context(), path, {.interactive = false}));
+
+        if (is_folder) {
+            EXPECT_FALSE(std::filesystem::exists(side));
+            EXPECT_EQ(test::ReadAll(folder + "/" + name + "/index.txt"), "1\tabc\tkvitto.pdf\n");
+        } else {
+            EXPECT_EQ(test::ReadAll(folder + "/" + name), "gammal");
+        }
+        // The new ledger's only side file is its own history.
+        for (const std::string& other : sides) {
+            EXPECT_EQ(std::filesystem::exists(other), other == HistoryPath(path)) << other;
+        }
+        auto history = ParseHistory(test::ReadAll(HistoryPath(path)));
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].kind, "skapad");
+        EXPECT_EQ(history[0].details,
+                  "bokföringsboken skapad; filerna som en tidigare bokföringsbok med samma namn "
+                  "lämnade är flyttade till " +
+                      folder);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text,
+                  "Det fanns filer kvar från en tidigare bokföringsbok med "
+                  "samma namn (" +
+                      name +
+                      "). De hör inte till den nya bokföringsboken, så Mivra "
+                      "har flyttat dem till mappen " +
+                      folder + ".");
+
+        // The next round finds the folder taken by this one.
+        std::filesystem::rename(folder, dir.File("runda-" + name));
+        std::filesystem::remove(path);
+        std::filesystem::remove(HistoryPath(path));
+    }
+}
+
+TEST_F(StaleSideFiles, AllGoTogetherIntoAFreeFolderAndAFailedMoveCreatesNothing) {
+    LeaveAll(path);
+    std::filesystem::create_directory(folder);  // taken: a counter follows
+    test::FaultyFileLayer faulty;
+    faulty.refuse_rename_suffix = "namn.bank";
+    auto refused = CreateLedger(Context(faulty), path, {.interactive = false});
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.failure().fatal);
+    EXPECT_EQ(refused.failure().message.text,
+              "Det finns filer kvar från en tidigare bokföringsbok med samma namn, och Mivra "
+              "kunde inte flytta " +
+                  dir.File("namn.bank") + " till mappen " + folder +
+                  "-2. Den nya bokföringsboken har inte skapats.");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(folder + "-2"));
+    for (const std::string& side : LedgerSidePaths(path)) {
+        if (side.ends_with(".underlag"))
+            EXPECT_EQ(test::ReadAll(side + "/index.txt"), "1\tabc\tkvitto.pdf\n");
+        else
+            EXPECT_EQ(test::ReadAll(side), "gammal " + side);
+    }
+
+    ASSERT_TRUE(CreateLedger(Context(), path, {.interactive = false}));
+    for (const std::string& side : LedgerSidePaths(path)) {
+        if (side == HistoryPath(path)) continue;
+        EXPECT_FALSE(std::filesystem::exists(side)) << side;
+    }
+    const std::string moved = folder + "-2/";
+    EXPECT_EQ(test::ReadAll(moved + "namn.bok.ini"), "gammal " + path + ".ini");
+    EXPECT_EQ(test::ReadAll(moved + "namn.logg"), "gammal " + HistoryPath(path));
+    EXPECT_EQ(test::ReadAll(moved + "namn.underlag/index.txt"), "1\tabc\tkvitto.pdf\n");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].text.find("(namn.bok.ini, namn.moms, namn.sru, namn.regler, namn.bank, "
+                                    "namn.kolumner, namn.logg, namn.underlag)"),
+              std::string::npos)
+        << ui.shown[0].text;
+}
+
+TEST_F(StaleSideFiles, AFailedWriteAfterTheMovePutsThemBack) {
+    LeaveAll(path);
+    test::FaultyFileLayer faulty;
+    faulty.fail_write_number = 1;
+    EXPECT_FALSE(CreateLedger(Context(faulty), path, {.interactive = false}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (const std::string& side : LedgerSidePaths(path))
+        EXPECT_TRUE(std::filesystem::exists(side));
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

@@ -151,6 +151,11 @@ class FaultyHandle final : public FileHandle {
 
 }  // namespace
 
+bool FaultyFileLayer::Rename(const std::string& from, const std::string& to) {
+    if (!refuse_rename_suffix.empty() && from.ends_with(refuse_rename_suffix)) return false;
+    return FileLayer::Rename(from, to);
+}
+
 std::unique_ptr<FileHandle> FaultyFileLayer::Open(const std::string& path, OpenMode mode) {
     if (!refuse_suffix.empty() && path.ends_with(refuse_suffix)) return nullptr;
     auto inner = DiskFiles().Open(path, mode);

@@ -101,6 +101,7 @@ class RecordingTerminator final : public Terminator {
 class FaultyFileLayer final : public FileLayer {
   public:
     std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
+    bool Rename(const std::string& from, const std::string& to) override;
 
     int fail_write_number = 0;               // 0: no write fails
     std::optional<std::size_t> short_bytes;  // write this many bytes of the failing write
@@ -110,6 +111,8 @@ class FaultyFileLayer final : public FileLayer {
     bool crash = false;
     bool crashed = false;
     std::string refuse_suffix;
+    // Renaming a path ending in this fails.
+    std::string refuse_rename_suffix;
     int writes = 0;
     int syncs = 0;
 };
