@@ -179,7 +179,9 @@ TEST_F(CreateLedgerTest, AFormsChartIsWrittenWithTheFormBesideIt) {
     auto created = CreateLedger(Context(), path,
                                 {.interactive = false, .company_chart = CompanyForm::Forening});
     ASSERT_TRUE(created);
-    EXPECT_TRUE(ui.shown.empty());
+    // Only that the earlier ledger's settings were moved aside is said.
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_NE(ui.shown[0].text.find("(F\xF6rening.bok.ini)"), std::string::npos);
     auto opened = OpenLedger(DiskFiles(), path);
     ASSERT_TRUE(opened);
     int in_use = 0;
