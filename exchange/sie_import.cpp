@@ -18,6 +18,7 @@
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "ledger/org_number.h"
+#include "ledger/side_files.h"
 #include "platform/atomic_file.h"
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
@@ -922,6 +923,8 @@ Outcome<SieImportPlan> PlanSieAppend(const SieFile& file, const Ledger& ledger,
 Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
                            const SieImportPlan& plan) {
     if (auto refusal = NewLedgerPathRefusal(ctx, path)) return *refusal;
+    auto moved = MoveSideFilesAside(path, ctx.files, HistoryNow());
+    if (!moved) return moved.failure();
     CreatedLedger content;
     content.properties = plan.properties;
     content.accounts = plan.accounts;
@@ -945,12 +948,18 @@ Status CreateLedgerFromSie(const CreateContext& ctx, const std::string& path,
         std::filesystem::remove(path, ec);
         if (!plan.org_nr.empty()) std::filesystem::remove(LedgerSettingsPath(path), ec);
         std::filesystem::remove(SruSettingsPath(path), ec);
+        if (*moved) PutSideFilesBack(path, **moved, ctx.files);
         return Refuse("Det gick inte att skriva den nya bokföringsboken. Ingenting har sparats.");
     }
     const int count = static_cast<int>(plan.vouchers.size());
     HistoryEvent event = count > 0 ? VouchersPostedEvent(1, count, PostedBy::Sie)
                                    : HistoryEvent{"sie", "läst från en SIE-fil"};
-    if (auto failed = RecordHistory(path, event, ctx.files)) ctx.ui.ShowMessage(*failed);
+    std::vector<HistoryEvent> events{event};
+    if (*moved) {
+        ctx.ui.ShowMessage(MovedAsideNotice(**moved));
+        events.insert(events.begin(), LedgerCreatedEvent((*moved)->folder));
+    }
+    if (auto failed = RecordHistory(path, events, ctx.files)) ctx.ui.ShowMessage(*failed);
     return Success();
 }
 
