@@ -252,9 +252,9 @@ std::optional<MessageBox> RecordHistory(const std::string& ledger_path,
     static std::mutex mutex;
     std::lock_guard guard(mutex);
     const std::string path = HistoryPath(ledger_path);
-    // Never Create over an existing history: that would empty it.
-    auto file = files.Open(path, OpenMode::ReadWrite);
-    if (!file && !FileExists(path)) file = files.Open(path, OpenMode::Create);
+    // Created in the same step it is opened: another writer's first line
+    // between a look and a create would otherwise be emptied away.
+    auto file = files.Open(path, OpenMode::Append);
     if (!file) return HistoryWriteFailed(path, errno);
     auto length = file->Length();
     if (!length) return HistoryWriteFailed(path, file->LastError());

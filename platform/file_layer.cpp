@@ -197,6 +197,9 @@ std::unique_ptr<FileHandle> DiskFileLayer::Open(const std::string& path, OpenMod
         case OpenMode::Create:
             flags = O_RDWR | O_CREAT | O_TRUNC;
             break;
+        case OpenMode::Append:
+            flags = O_RDWR | O_CREAT;
+            break;
     }
     int fd = OpenRegular(path, flags);
     if (fd < 0) return nullptr;

@@ -51,6 +51,7 @@ enum class OpenMode {
     Read,       // existing file, read only
     ReadWrite,  // existing file
     Create,     // create or truncate, read and write
+    Append,     // create when missing, never truncate; read and write
 };
 
 // An advisory lock on a file, held until the object is destroyed. The kernel
