@@ -1,7 +1,6 @@
 #include "exchange/archive.h"
 
 #include <stdlib.h>
-#include <zip.h>
 
 #include <charconv>
 #include <deque>
@@ -20,6 +19,7 @@
 #include "exchange/sie_syntax.h"
 #include "exchange/sru_fields.h"
 #include "exchange/sru_file.h"
+#include "exchange/zip_library.h"
 #include "ledger/attachments.h"
 #include "ledger/history.h"
 #include "ledger/ledger_paths.h"
@@ -100,29 +100,30 @@ class Contents {
 };
 
 struct ZipDiscarder {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    const ZipLibrary* lib;
+    void operator()(zip_t* z) const { lib->discard(z); }
 };
 
 // Writes the entries as a zip at `path`; false on any failure.
-bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
+bool WriteZip(const ZipLibrary& lib, const std::string& path, const std::vector<Entry>& entries) {
     int error = 0;
     std::unique_ptr<zip_t, ZipDiscarder> zip(
-        zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+        lib.open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error), ZipDiscarder{&lib});
     if (!zip) return false;
     for (const Entry& e : entries) {
-        zip_source_t* source = zip_source_buffer(zip.get(), e.bytes.data(), e.bytes.size(), 0);
+        zip_source_t* source = lib.source_buffer(zip.get(), e.bytes.data(), e.bytes.size(), 0);
         if (!source) return false;
         zip_int64_t index =
-            zip_file_add(zip.get(), e.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            lib.file_add(zip.get(), e.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
-            zip_source_free(source);
+            lib.source_free(source);
             return false;
         }
         const zip_int32_t method = AlreadyCompressed(e.name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        if (zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), method, 0) != 0)
+        if (lib.set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), method, 0) != 0)
             return false;
     }
-    if (zip_close(zip.get()) != 0) return false;
+    if (lib.close(zip.get()) != 0) return false;
     (void)zip.release();
     return true;
 }
@@ -326,6 +327,10 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
                                   "annat namn.");
         }
     }
+    // Asked first: the reports would be made for nothing.
+    const ZipLibrary* zip_library = LoadZipLibrary();
+    if (!zip_library)
+        return ArchiveRefusal(std::string(kZipLibraryMissing) + " Inget arkiv har skrivits.");
     auto settings = LoadLedgerSettings(ledger_path, files);
     if (!settings) {
         return ArchiveRefusal("Inst\xC3\xA4llningarna i " + LedgerSettingsPath(ledger_path) +
@@ -582,7 +587,7 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
         return ArchiveRefusal("Arkivet " + request.archive_path +
                               " kunde inte skrivas. Ingenting har sparats.");
     };
-    if (!WriteZip(staged.temp_path(), contents.entries())) return failed();
+    if (!WriteZip(*zip_library, staged.temp_path(), contents.entries())) return failed();
     auto written = files.Open(staged.temp_path(), OpenMode::Read);
     if (!written || !written->Sync()) return failed();
     written.reset();

@@ -1,7 +1,5 @@
 #include "exchange/archive_check.h"
 
-#include <zip.h>
-
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -11,6 +9,7 @@
 
 #include "exchange/archive.h"
 #include "exchange/sie_syntax.h"
+#include "exchange/zip_library.h"
 #include "ledger/attachments.h"
 #include "ledger/open_ledger.h"
 #include "platform/atomic_file.h"
@@ -21,20 +20,21 @@ namespace {
 constexpr const char* kTitle = "Kontrollera arkivet";
 
 struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    const ZipLibrary* lib;
+    void operator()(zip_t* z) const { lib->discard(z); }
 };
 
 // The bytes of one entry; nothing when it cannot be read whole.
-std::optional<std::string> ReadEntry(zip_t* zip, zip_uint64_t index) {
+std::optional<std::string> ReadEntry(const ZipLibrary& lib, zip_t* zip, zip_uint64_t index) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    zip_file_t* f = zip_fopen_index(zip, index, 0);
+    lib.stat_init(&st);
+    if (lib.stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    zip_file_t* f = lib.fopen_index(zip, index, 0);
     if (!f) return std::nullopt;
     std::string bytes(st.size, '\0');
-    zip_int64_t read = st.size == 0 ? 0 : zip_fread(f, bytes.data(), st.size);
+    zip_int64_t read = st.size == 0 ? 0 : lib.fread(f, bytes.data(), st.size);
     // Closing checks the entry's CRC: a damaged entry is not read as whole.
-    const bool crc_ok = zip_fclose(f) == 0;
+    const bool crc_ok = lib.fclose(f) == 0;
     if (read < 0 || static_cast<zip_uint64_t>(read) != st.size || !crc_ok) return std::nullopt;
     return bytes;
 }
@@ -51,13 +51,13 @@ std::int64_t Ore(double kronor) { return std::llround(kronor * 100.0); }
 
 class ArchiveReader {
   public:
-    explicit ArchiveReader(zip_t* zip) : zip_(zip) {}
+    ArchiveReader(const ZipLibrary& lib, zip_t* zip) : lib_(lib), zip_(zip) {}
 
     const std::map<std::string, zip_uint64_t>& names() const { return names_; }
     void ListEntries() {
-        zip_int64_t count = zip_get_num_entries(zip_, 0);
+        zip_int64_t count = lib_.get_num_entries(zip_, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
-            const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+            const char* name = lib_.get_name(zip_, static_cast<zip_uint64_t>(i), 0);
             if (!name) continue;
             std::string text(name);
             if (!text.empty() && text.back() != '/')
@@ -69,7 +69,7 @@ class ArchiveReader {
         if (auto it = cache_.find(name); it != cache_.end()) return &it->second;
         auto at = names_.find(name);
         if (at == names_.end()) return nullptr;
-        auto bytes = ReadEntry(zip_, at->second);
+        auto bytes = ReadEntry(lib_, zip_, at->second);
         if (!bytes) return nullptr;
         return &cache_.emplace(name, std::move(*bytes)).first->second;
     }
@@ -83,8 +83,8 @@ class ArchiveReader {
     }
     std::int64_t Size(const std::string& name) const {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip_, names_.at(name), 0, &st) != 0) return -1;
+        lib_.stat_init(&st);
+        if (lib_.stat_index(zip_, names_.at(name), 0, &st) != 0) return -1;
         return static_cast<std::int64_t>(st.size);
     }
     // Underlag are read once each, for the manifest and the index; the
@@ -92,6 +92,7 @@ class ArchiveReader {
     void Forget(const std::string& name) { cache_.erase(name); }
 
   private:
+    const ZipLibrary& lib_;
     zip_t* zip_;
     std::map<std::string, zip_uint64_t> names_;
     std::map<std::string, std::string> cache_;
@@ -285,20 +286,23 @@ Outcome<ArchiveCheck> CheckYearArchive(const std::string& archive_path,
     auto whole = handle->ReadWhole();
     if (!whole) return unreadable();
     auto span = whole->bytes();
+    const ZipLibrary* lib = LoadZipLibrary();
+    if (!lib) return Refusal(kTitle, kZipLibraryMissing, Icon::Critical);
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(span.data(), span.size(), 0, &error);
+    lib->error_init(&error);
+    zip_source_t* source = lib->source_buffer_create(span.data(), span.size(), 0, &error);
     if (!source) {
-        zip_error_fini(&error);
+        lib->error_fini(&error);
         return unreadable();
     }
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
-    zip_error_fini(&error);
+    std::unique_ptr<zip_t, ZipCloser> zip(lib->open_from_source(source, ZIP_RDONLY, &error),
+                                          ZipCloser{lib});
+    lib->error_fini(&error);
     if (!zip) {
-        zip_source_free(source);
+        lib->source_free(source);
         return unreadable();
     }
-    ArchiveReader reader(zip.get());
+    ArchiveReader reader(*lib, zip.get());
     reader.ListEntries();
     ArchiveCheck result;
     CheckManifest(reader, result, progress);

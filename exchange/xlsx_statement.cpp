@@ -1,7 +1,5 @@
 #include "exchange/xlsx_statement.h"
 
-#include <zip.h>
-
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -11,25 +9,27 @@
 #include <optional>
 
 #include "exchange/bank_csv.h"
+#include "exchange/zip_library.h"
 #include "text/cp1252.h"
 
 namespace mivra {
 namespace {
 
 struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    const ZipLibrary* lib;
+    void operator()(zip_t* z) const { lib->discard(z); }
 };
 
 // One part of the workbook; nothing when it is missing or cannot be read.
-std::optional<std::string> Part(zip_t* z, const std::string& name) {
+std::optional<std::string> Part(const ZipLibrary& lib, zip_t* z, const std::string& name) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+    lib.stat_init(&st);
+    if (lib.stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    zip_file_t* f = lib.fopen(z, name.c_str(), 0);
     if (!f) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(st.size), '\0');
-    zip_int64_t read = zip_fread(f, bytes.data(), st.size);
-    zip_fclose(f);
+    zip_int64_t read = lib.fread(f, bytes.data(), st.size);
+    lib.fclose(f);
     if (read < 0 || static_cast<zip_uint64_t>(read) != st.size) return std::nullopt;
     return bytes;
 }
@@ -106,21 +106,24 @@ Outcome<BankStatement> ReadXlsxStatement(std::string_view bytes) {
     const auto damaged = [](const std::string& what) {
         return BankRefusal("Excel-filen är skadad: " + what + ". Ingenting har lästs in.");
     };
+    const ZipLibrary* lib = LoadZipLibrary();
+    if (!lib) return BankRefusal(std::string(kZipLibraryMissing) + " Ingenting har lästs in.");
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    lib->error_init(&error);
+    zip_source_t* source = lib->source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) return damaged("den kan inte öppnas som zip-arkiv");
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
+    std::unique_ptr<zip_t, ZipCloser> zip(lib->open_from_source(source, ZIP_RDONLY, &error),
+                                          ZipCloser{lib});
     if (!zip) {
-        zip_source_free(source);
-        zip_error_fini(&error);
+        lib->source_free(source);
+        lib->error_fini(&error);
         return damaged("den kan inte öppnas som zip-arkiv");
     }
-    zip_error_fini(&error);
+    lib->error_fini(&error);
 
     // The first sheet of the workbook, through its relationship.
-    auto workbook = Part(zip.get(), "xl/workbook.xml");
-    auto rels = Part(zip.get(), "xl/_rels/workbook.xml.rels");
+    auto workbook = Part(*lib, zip.get(), "xl/workbook.xml");
+    auto rels = Part(*lib, zip.get(), "xl/_rels/workbook.xml.rels");
     if (!workbook || !rels) {
         return BankRefusal("Filen är ett zip-arkiv men ingen Excel-arbetsbok. " +
                            std::string(kBankFormatsText));
@@ -137,11 +140,11 @@ Outcome<BankStatement> ReadXlsxStatement(std::string_view bytes) {
     }
     if (target.empty()) return damaged("arbetsboken har inget kalkylblad");
     target = target.starts_with("/") ? target.substr(1) : "xl/" + target;
-    auto sheet_xml = Part(zip.get(), target);
+    auto sheet_xml = Part(*lib, zip.get(), target);
     if (!sheet_xml) return damaged("kalkylbladet saknas");
 
     std::vector<std::string> shared;
-    if (auto strings = Part(zip.get(), "xl/sharedStrings.xml")) {
+    if (auto strings = Part(*lib, zip.get(), "xl/sharedStrings.xml")) {
         pugi::xml_document doc;
         if (!doc.load_buffer(strings->data(), strings->size()))
             return damaged("texterna är ingen korrekt XML");

@@ -1,6 +1,6 @@
 #include "ledger/attachments.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <charconv>
@@ -150,12 +150,14 @@ std::vector<Attachment> AttachmentsOf(const std::vector<Attachment>& all, int vo
 }
 
 std::string Sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
     std::string out;
     char hex[3];
-    for (unsigned int i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < sizeof digest; ++i) {
         std::snprintf(hex, sizeof hex, "%02x", digest[i]);
         out += hex;
     }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
           qt6-l10n-tools libgl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation poppler-utils
           clang libclang-rt-dev desktop-file-utils appstream shared-mime-info lintian dpkg-dev file
-          clang-format git libpugixml-dev libzip-dev libssl-dev)
+          clang-format git libpugixml-dev libzip-dev nettle-dev)
 
 install_missing() {
     local missing=()

@@ -14,7 +14,7 @@ if(NOT rc EQUAL 0 OR NOT EXISTS "${deb}")
 endif()
 
 execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
-foreach(needed libqt6widgets6 qt6-qpa-plugins libc6)
+foreach(needed libqt6widgets6 qt6-qpa-plugins libzip4 libc6)
   if(NOT depends MATCHES "${needed}")
     message(FATAL_ERROR "the package does not depend on ${needed}: ${depends}")
   endif()
