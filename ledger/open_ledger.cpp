@@ -80,26 +80,6 @@ std::string Inspect(const Voucher& v) {
     return text;
 }
 
-// Inspect's verdict alone, for the pass over every voucher: the same
-// questions, stopping at the first that finds something.
-template <class Voucher>
-bool LooksSound(const Voucher& v) {
-    if (!LedgerDateExists(v.date())) return false;
-    double sum = 0;
-    for (int i = 0; i < kVoucherRows; ++i) {
-        const int a = v.account(i);
-        const double x = v.amount(i);
-        if (a == 0) {
-            if (x != 0) return false;
-            continue;
-        }
-        // Not a number and infinity fail the limit too.
-        if (!AccountTable::IsAccount(a) || !(std::fabs(x) <= kMaxRowAmount)) return false;
-        sum += x;
-    }
-    return !(std::fabs(sum) > 0.005);
-}
-
 // Repairs names and balances from the vouchers `for_each` hands over (it
 // calls its argument with each number and StoredVoucher in order, and says
 // whether every voucher could be read), and finds the damage.
@@ -114,10 +94,24 @@ Outcome<Rebuilt> Rebuild(Ledger& ledger, bool write, const ForEach& for_each) {
     std::vector<double> sums(kAccounts);
     std::vector<char> touched(kAccounts);
     bool read = for_each([&](int no, StoredVoucher v) {
-        if (!LooksSound(v)) result.damage.push_back({no, 0, Inspect(v)});
+        // Inspect's questions, answered on the way through the rows: only a
+        // voucher that fails one is gone through again for the words.
+        bool sound = LedgerDateExists(v.date());
+        double sum = 0;
         for (int i = 0; i < kVoucherRows; ++i) {
             const int a = v.account(i);
-            if (!AccountTable::IsAccount(a)) continue;  // reported above
+            const double x = v.amount(i);
+            if (a == 0) {
+                sound = sound && x == 0;
+                continue;
+            }
+            if (!AccountTable::IsAccount(a)) {
+                sound = false;
+                continue;
+            }
+            // Not a number and infinity fail the limit too.
+            sound = sound && std::fabs(x) <= kMaxRowAmount;
+            sum += x;
             const auto slot = static_cast<std::size_t>(a - kFirstAccount);
             if (!touched[slot]) {
                 touched[slot] = true;
@@ -128,8 +122,9 @@ Outcome<Rebuilt> Rebuild(Ledger& ledger, bool write, const ForEach& for_each) {
                 }
                 sums[slot] = rec.opening_balance;
             }
-            sums[slot] += v.amount(i);
+            sums[slot] += x;
         }
+        if (!sound || std::fabs(sum) > 0.005) result.damage.push_back({no, 0, Inspect(v)});
     });
     if (!read) return LedgerReadWriteFailure();
 
