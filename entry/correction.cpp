@@ -28,6 +28,9 @@ std::optional<int> CorrectedVoucherNo(std::string_view text) {
     // Asked of every voucher of a year: most texts are told apart by their
     // first letter, and only the prefix is compared folded, a character at a
     // time, as digits and blanks have no case.
+    static_assert(kCorrectionPrefix[0] >= 'A' && kCorrectionPrefix[0] <= 'Z');
+    if (!text.empty() && text[0] != ' ' && (text[0] | 0x20) != (kCorrectionPrefix[0] | 0x20))
+        return std::nullopt;
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos || UpperCp1252(text[first]) != kCorrectionPrefix[0])
         return std::nullopt;

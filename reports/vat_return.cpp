@@ -303,8 +303,7 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
             for (int row = 0; row < kVoucherRows; ++row) {
                 int account = v.account(row);
                 if (!AccountTable::IsAccount(account)) continue;
-                by_account[static_cast<std::size_t>(account)] +=
-                    std::llround(v.amount(row) * 100.0);
+                by_account[static_cast<std::size_t>(account)] += RoundToOre(v.amount(row));
             }
         });
     };

@@ -5,6 +5,7 @@
 // "1920 BANK". Texts are Windows-1252 bytes. None of these touches a file or
 // shows anything.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,18 @@ inline bool LedgerDateExists(std::int32_t date) {
     if (month == 2) return day <= (year % 4 == 0 ? 29 : 28);
     const bool short_month = month == 4 || month == 6 || month == 9 || month == 11;
     return day <= (short_month ? 30 : 31);
+}
+
+// Kronor to öre, halves away from zero: std::llround(kronor * 100), inline
+// because a VAT return asks it of every row of the year. Exact wherever an
+// amount can be (below 2^52 öre); beyond that, and for what is no number,
+// the library decides.
+inline long long RoundToOre(double kronor) {
+    const double x = kronor * 100.0;
+    if (!(std::fabs(x) < 4.5e15)) return std::llround(x);
+    const auto whole = static_cast<long long>(x);        // toward zero
+    const double rest = x - static_cast<double>(whole);  // exact at this size
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
 }
 
 // Amounts are always written with a decimal comma, whatever the locale, so

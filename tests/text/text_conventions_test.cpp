@@ -153,6 +153,42 @@ TEST(LedgerDateExists, AgreesWithCheckDateOnTheDatesText) {
     EXPECT_FALSE(LedgerDateExists(std::numeric_limits<std::int32_t>::max()));
 }
 
+TEST(RoundToOre, AgreesWithTheLibrarysRounding) {
+    // Halves both ways, amounts whose binary value lies just off a half, the
+    // largest row amount, and sizes where the short way hands over.
+    const double cases[] = {0,
+                            0.005,
+                            -0.005,
+                            0.015,
+                            -0.015,
+                            1.005,
+                            2.675,
+                            -2.675,
+                            0.0049999999,
+                            123456.785,
+                            1e8,
+                            -1e8,
+                            99999999.995,
+                            0.125,
+                            -0.125,
+                            4.4e13,
+                            4.5e13,
+                            -4.5e13,
+                            4.5e13 + 0.5,
+                            1e15,
+                            -1e15,
+                            std::nextafter(0.005, 1.0),
+                            std::nextafter(0.005, 0.0)};
+    for (double kronor : cases) {
+        EXPECT_EQ(RoundToOre(kronor), std::llround(kronor * 100.0)) << kronor;
+    }
+    // Every öre of the first hundred kronor, and its half.
+    for (int ore = -10000; ore <= 10000; ++ore) {
+        ASSERT_EQ(RoundToOre(ore / 100.0), ore);
+        ASSERT_EQ(RoundToOre((ore + 0.5) / 100.0), std::llround((ore + 0.5) / 100.0 * 100.0));
+    }
+}
+
 // Whole öre take the short way; everything else must come out as rounding
 // the shortest text gives.
 TEST(AppendDecimal, AppendsFormatDecimalsText) {
