@@ -14,10 +14,13 @@ namespace mivra {
 // itself (the same file under any spelling). False on any failure.
 [[nodiscard]] bool CopyLedgerFile(FileLayer& files, const std::string& from, const std::string& to);
 
-// Carries the files kept beside a ledger ("<name>.bok.ini", "<name>.moms" and
-// "<name>.sru") from ledger `from` to ledger `to`, each through the atomic writer. One that
-// `from` lacks is removed at `to`, so the copy never picks up another
-// ledger's settings. False on any failure.
+// Carries every file and folder kept beside ledger `from` (ledger/ledger_paths.h:
+// settings, VAT codes, SRU fields, bank rules and lines already posted, column
+// mappings, history, underlag) to ledger `to`, each file through the atomic
+// writer. In the underlag folder a file already there under its SHA-256 name
+// is the same file and is kept; the index comes last. A file `from` lacks is
+// removed at `to`: callers move another ledger's files aside first, so only
+// an earlier copy's are. False on any failure.
 [[nodiscard]] bool CopyLedgerCompanions(FileLayer& files, const std::string& from,
                                         const std::string& to);
 

@@ -234,6 +234,16 @@ HistoryEvent ConvertedEvent(std::string_view from_path, std::string_view moved_a
 
 HistoryEvent RepairedEvent(std::string_view what) { return {"rättad", std::string(what)}; }
 
+HistoryEvent CopiedEvent(std::string_view from_path, std::string_view moved_aside) {
+    return {"kopierad", "kopia av " + std::string(from_path) + MovedAsideDetails(moved_aside)};
+}
+
+HistoryEvent CopySavedEvent(std::string_view to_path, bool going_on_there) {
+    return {"kopierad", (going_on_there ? "sparad som " : "kopia sparad som ") +
+                            std::string(to_path) +
+                            (going_on_there ? "; arbetet fortsätter där" : "")};
+}
+
 std::string HistoryLine(const HistoryEvent& event, std::time_t when, std::string_view signature) {
     return IsoLocalTime(when) + "\t" + OneField(signature) + "\t" + OneField(event.kind) + "\t" +
            OneField(event.details) + "\n";

@@ -88,6 +88,11 @@ HistoryEvent NextYearImportedEvent(std::string_view from_path, bool chart, bool 
 HistoryEvent ConvertedEvent(std::string_view from_path, std::string_view moved_aside = {});
 // What a repair did (UTF-8).
 HistoryEvent RepairedEvent(std::string_view what);
+// "Spara bokföringen som..." and "Spara kopia av bokföringen som...": in the
+// copy, where it came from; in the original, where it went and whether the
+// work goes on there.
+HistoryEvent CopiedEvent(std::string_view from_path, std::string_view moved_aside = {});
+HistoryEvent CopySavedEvent(std::string_view to_path, bool going_on_there);
 
 // The whole line of an event, line end included.
 std::string HistoryLine(const HistoryEvent& event, std::time_t when, std::string_view signature);

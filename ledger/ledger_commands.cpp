@@ -87,7 +87,7 @@ void SaveAsCommand(MainWindow& window) {
         window.HandleFailure(*refused);
         return;
     }
-    Status saved = [&] {
+    auto saved = [&] {
         BusyPointer busy;
         return SaveLedgerAs(window.services().files, *ledger, *chosen);
     }();
@@ -95,6 +95,7 @@ void SaveAsCommand(MainWindow& window) {
         window.HandleFailure(saved.failure());
         return;
     }
+    for (const MessageBox& notice : *saved) window.Ask(notice);
     if (!WriteRecentFile(window.folders.data_folder, *chosen))
         window.HandleFailure(SaveAsFailure());
 }
@@ -116,11 +117,15 @@ void SaveCopyCommand(MainWindow& window) {
         window.Ask(ReplaceCopyQuestion()) != Answer::Yes) {
         return;
     }
-    Status copied = [&] {
+    auto copied = [&] {
         BusyPointer busy;
         return SaveLedgerCopy(window.services().files, *ledger, *chosen);
     }();
-    if (!copied) window.HandleFailure(copied.failure());
+    if (!copied) {
+        window.HandleFailure(copied.failure());
+        return;
+    }
+    for (const MessageBox& notice : *copied) window.Ask(notice);
 }
 
 void ArchiveCommand(MainWindow& window) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ledger/ledger.h"
 #include "platform/outcome.h"
@@ -40,12 +41,23 @@ std::string LastCopyPathAfter(const std::string& chosen, const std::string& curr
 Failure SaveAsFailure();
 Failure SaveCopyFailure();
 
+// Both commands carry every file kept beside the ledger along (its history
+// and underlag too) and write in both histories what was done. Files another
+// ledger of the copy's name left there are moved aside first, as for a new
+// ledger, except the side files of the ledger's own last copy, which the new
+// copy replaces. A target another program has open for writing is refused.
+// On success: what the user is to be told (a move aside, a history line that
+// could not be written), in order.
+using SaveNotices = std::vector<MessageBox>;
+
 // Copies the open ledger to `chosen` and goes on in the copy: only
 // ledger_path changes. The ledger is open on its new file afterwards.
-[[nodiscard]] Status SaveLedgerAs(FileLayer& files, Ledger& ledger, const std::string& chosen);
+[[nodiscard]] Outcome<SaveNotices> SaveLedgerAs(FileLayer& files, Ledger& ledger,
+                                                const std::string& chosen);
 
 // Copies the open ledger to `chosen` and goes on in the original, which then
 // remembers the copy's path. The copy carries the path of the copy before it.
-[[nodiscard]] Status SaveLedgerCopy(FileLayer& files, Ledger& ledger, const std::string& chosen);
+[[nodiscard]] Outcome<SaveNotices> SaveLedgerCopy(FileLayer& files, Ledger& ledger,
+                                                  const std::string& chosen);
 
 }  // namespace mivra

@@ -33,7 +33,8 @@ std::string Joined(const std::vector<std::string>& names) {
 }  // namespace
 
 Outcome<std::optional<MovedAside>> MoveSideFilesAside(const std::string& ledger_path,
-                                                      FileLayer& files, std::time_t now) {
+                                                      FileLayer& files, std::time_t now,
+                                                      const std::string& not_done) {
     std::vector<std::string> present;
     for (const std::string& path : LedgerSidePaths(ledger_path)) {
         std::error_code ec;
@@ -49,8 +50,7 @@ Outcome<std::optional<MovedAside>> MoveSideFilesAside(const std::string& ledger_
         return Refusal("Felmeddelande",
                        "Det finns filer kvar från en tidigare bokföringsbok med samma "
                        "namn, och Mivra kunde inte flytta " +
-                           what + " till mappen " + moved.folder +
-                           ". Den nya bokföringsboken har inte skapats.",
+                           what + " till mappen " + moved.folder + ". " + not_done,
                        Icon::Warning);
     };
     if (!EnsureFolder(moved.folder)) {

@@ -24,10 +24,10 @@ struct MovedAside {
 // that is there into a new folder beside it, named after the local time
 // `now` ("-2", "-3", ... when that name is taken), keeping their names.
 // Nothing when none is there. When one cannot be moved, those already moved
-// are put back and the refusal names the file.
-[[nodiscard]] Outcome<std::optional<MovedAside>> MoveSideFilesAside(const std::string& ledger_path,
-                                                                    FileLayer& files,
-                                                                    std::time_t now);
+// are put back and the refusal names the file and ends with `not_done`.
+[[nodiscard]] Outcome<std::optional<MovedAside>> MoveSideFilesAside(
+    const std::string& ledger_path, FileLayer& files, std::time_t now,
+    const std::string& not_done = "Den nya bokföringsboken har inte skapats.");
 
 // Puts moved files back where they were, for a creation that failed after
 // the move; a file that cannot go back stays in the folder, and so does the

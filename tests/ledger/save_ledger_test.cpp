@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
+#include "ledger/attachments.h"
+#include "ledger/history.h"
+#include "ledger/ledger_paths.h"
 #include "ledger/ledger_settings.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
@@ -120,6 +125,135 @@ TEST_F(SaveLedgerTest, SaveCopyRemembersTheCopyInTheOriginalOnly) {
     std::string after = test::ReadAll(original);
     EXPECT_TRUE(after.substr(0, 127) == before.substr(0, 127));
     EXPECT_TRUE(after.substr(254) == before.substr(254));
+}
+
+// Every file beside the ledger, with its content; folders by their files.
+std::map<std::string, std::string> SideFiles(const std::string& ledger_path) {
+    std::map<std::string, std::string> found;
+    for (const std::string& path : LedgerSidePaths(ledger_path)) {
+        if (fs::is_directory(path)) {
+            for (const auto& entry : fs::directory_iterator(path))
+                found[fs::path(path).extension().string() + "/" +
+                      entry.path().filename().string()] = test::ReadAll(entry.path().string());
+        } else if (fs::exists(path)) {
+            // By ending, so the two ledgers' names compare.
+            const std::string name = fs::path(path).filename().string();
+            found[name.substr(name.find('.'))] = test::ReadAll(path);
+        }
+    }
+    return found;
+}
+
+std::string LastHistoryDetails(const std::string& ledger_path) {
+    auto lines = ParseHistory(test::ReadAll(HistoryPath(ledger_path)));
+    return lines.empty() ? "" : lines.back().kind + ": " + lines.back().details;
+}
+
+// The folders beside `ledger_path` that files were moved aside into.
+std::vector<std::string> MovedAsideFolders(const std::string& ledger_path) {
+    std::vector<std::string> folders;
+    const std::string stem = fs::path(ledger_path).stem().string() + ".tidigare-";
+    for (const auto& entry : fs::directory_iterator(fs::path(ledger_path).parent_path())) {
+        if (entry.path().filename().string().starts_with(stem))
+            folders.push_back(entry.path().string());
+    }
+    return folders;
+}
+
+TEST_F(SaveLedgerTest, BothCommandsCarryEverythingBesideTheLedgerAndSaySoInBothHistories) {
+    test::WriteAll(LedgerSettingsPath(original), "Organisationsnummer=556036-0793\r\n");
+    test::WriteAll(VatCodesPath(original), "3911 08\r\n");
+    test::WriteAll(SidePath(original, ".regler"), "HYRA 5010\r\n");
+    test::WriteAll(SidePath(original, ".bank"), "2026-01-02;-100;HYRA\r\n");
+    test::WriteAll(SidePath(original, ".kolumner"), "datum=1\r\n");
+    ASSERT_FALSE(RecordHistory(original, VoucherPostedEvent(1, PostedBy::Window)));
+    fs::create_directory(AttachmentFolder(original));
+    test::WriteAll(AttachmentFolder(original) + "/abc.pdf", "%PDF kvitto");
+    test::WriteAll(AttachmentIndexPath(original), "1\tabc\tkvitto.pdf\r\n");
+    const auto carried = SideFiles(original);
+
+    const std::string copy = dir.File("Kopia.bok");
+    auto copied = SaveLedgerCopy(DiskFiles(), ledger, copy);
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->empty());  // nothing to tell
+    auto at_copy = SideFiles(copy);
+    EXPECT_EQ(LastHistoryDetails(copy), "kopierad: kopia av " + original);
+    EXPECT_EQ(LastHistoryDetails(original), "kopierad: kopia sparad som " + copy);
+    // The copy's history is the original's up to its own last line.
+    EXPECT_TRUE(at_copy[".logg"].starts_with(carried.at(".logg")));
+    at_copy.erase(".logg");
+    auto expected = carried;
+    expected.erase(".logg");
+    EXPECT_EQ(at_copy, expected);
+
+    const std::string target = dir.File("Böcker/Ny bok.bok");
+    ASSERT_TRUE(SaveLedgerAs(DiskFiles(), ledger, target));
+    EXPECT_EQ(SideFiles(target).at(".underlag/abc.pdf"), "%PDF kvitto");
+    EXPECT_EQ(SideFiles(target).at(".bank"), carried.at(".bank"));
+    EXPECT_EQ(LastHistoryDetails(target), "kopierad: kopia av " + original);
+    EXPECT_EQ(LastHistoryDetails(original),
+              "kopierad: sparad som " + target + "; arbetet fortsätter där");
+    EXPECT_EQ(test::ReadAll(VatCodesPath(original)), "3911 08\r\n");  // left where it was
+}
+
+TEST_F(SaveLedgerTest, AnotherLedgersFilesAtTheTargetAreMovedAsideNeverTakenOver) {
+    const std::string ini = "Organisationsnummer=556036-0793\r\n";
+    test::WriteAll(LedgerSettingsPath(original), ini);
+    for (SaveKind kind : {SaveKind::SaveCopy, SaveKind::SaveAs}) {
+        SCOPED_TRACE(kind == SaveKind::SaveAs ? "som" : "kopia");
+        const std::string target =
+            dir.File(kind == SaveKind::SaveAs ? "Böcker/Ny.bok" : "Böcker/Kopia.bok");
+        // Left by a deleted ledger of that name: its history and posted bank lines.
+        test::WriteAll(HistoryPath(target), "en annan boks historik\n");
+        test::WriteAll(SidePath(target, ".bank"), "2025-12-30;-5;AVGIFT\r\n");
+        test::WriteAll(VatCodesPath(target), "3010 0\r\n");
+        auto saved = kind == SaveKind::SaveAs ? SaveLedgerAs(DiskFiles(), ledger, target)
+                                              : SaveLedgerCopy(DiskFiles(), ledger, target);
+        ASSERT_TRUE(saved);
+        const auto folders = MovedAsideFolders(target);
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string folder = folders.front();
+        EXPECT_EQ(test::ReadAll(folder + "/" + fs::path(HistoryPath(target)).filename().string()),
+                  "en annan boks historik\n");
+        ASSERT_EQ(saved->size(), 1u);
+        EXPECT_NE((*saved)[0].text.find(folder), std::string::npos) << (*saved)[0].text;
+        EXPECT_EQ(test::ReadAll(LedgerSettingsPath(target)), ini);
+        EXPECT_FALSE(fs::exists(SidePath(target, ".bank")));
+        EXPECT_FALSE(fs::exists(VatCodesPath(target)));
+        EXPECT_EQ(LastHistoryDetails(target),
+                  "kopierad: kopia av " + original +
+                      "; filerna som en tidigare bokföringsbok med samma namn lämnade är "
+                      "flyttade till " +
+                      folder);
+    }
+    // The ledger's own last copy is replaced with its files, nothing moved.
+    const std::string own_copy = dir.File("Böcker/Kopia.bok");
+    test::WriteAll(SidePath(ledger.ledger_path, ".bank"), "2026-01-02;-100;HYRA\r\n");
+    auto again = SaveLedgerCopy(DiskFiles(), ledger, own_copy);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->empty());
+    EXPECT_EQ(MovedAsideFolders(own_copy).size(), 1u);
+    EXPECT_EQ(test::ReadAll(SidePath(own_copy, ".bank")), "2026-01-02;-100;HYRA\r\n");
+}
+
+TEST_F(SaveLedgerTest, ALedgerOpenForWritingElsewhereIsNotWrittenOver) {
+    const std::string target = dir.File("Annan.bok");
+    test::WriteAll(target, "en annan bok");
+    LockAttempt other = DiskFiles().LockExclusive(target);
+    ASSERT_TRUE(other.lock);
+    for (SaveKind kind : {SaveKind::SaveCopy, SaveKind::SaveAs}) {
+        auto saved = kind == SaveKind::SaveAs ? SaveLedgerAs(DiskFiles(), ledger, target)
+                                              : SaveLedgerCopy(DiskFiles(), ledger, target);
+        ASSERT_FALSE(saved);
+        EXPECT_FALSE(saved.failure().fatal);
+        EXPECT_EQ(saved.failure().message.text, LedgerInUseText(target));
+        EXPECT_EQ(test::ReadAll(target), "en annan bok");
+        EXPECT_EQ(ledger.ledger_path, original);
+    }
+    // The ledger is still open and writable where it was.
+    VoucherRecord v;
+    v.date = 150103;
+    ASSERT_TRUE(ledger.WriteVoucher(2, v) && ledger.Sync());
 }
 
 TEST_F(SaveLedgerTest, BothCommandsCarryTheFilesBesideTheLedgerAlong) {
