@@ -277,18 +277,16 @@ Outcome<QuickPostings> ReadQuickPostingFiles(FileLayer& files, const fs::path& f
 
 // Moves the set's three files into `moved`; on a failure the files already
 // moved go back, so the set is either wholly moved or left as it was.
-bool MoveSet(const OlderFileSet& set, const fs::path& moved) {
-    std::vector<std::pair<fs::path, fs::path>> done;
+bool MoveSet(FileLayer& files, const OlderFileSet& set, const fs::path& moved) {
+    std::vector<std::pair<std::string, std::string>> done;
     for (const std::string* from : {&set.rpd, &set.dbk, &set.hbk}) {
-        fs::path to = moved / fs::path(*from).filename();
-        std::error_code ec;
-        fs::rename(*from, to, ec);
-        if (ec) {
+        std::string to = (moved / fs::path(*from).filename()).string();
+        if (!files.Rename(*from, to)) {
             for (auto it = done.rbegin(); it != done.rend(); ++it)
-                fs::rename(it->second, it->first, ec);
+                (void)files.Rename(it->second, it->first);
             return false;
         }
-        done.emplace_back(*from, to);
+        done.emplace_back(*from, std::move(to));
     }
     return true;
 }
@@ -366,19 +364,22 @@ std::string ConvertOlderLedgersInFolder(FileLayer& files, UserInterface& ui,
                             Icon::Warning, Buttons::Ok});
             return {};
         }
-        if (moved_aside) ui.ShowMessage(MovedAsideNotice(*moved_aside));
-        if (auto failed = RecordHistory(
-                *built, ConvertedEvent(set->rpd, moved_aside ? moved_aside->folder : ""), files,
-                VouchersIn(files, *built)))
-            ui.ShowMessage(*failed);
-        if (!MoveSet(*set, moved)) {
+        // The older files are moved before anything is said or recorded of the
+        // new ledger: when they cannot be, the year is left as it was found.
+        if (!MoveSet(files, *set, moved)) {
             fs::remove(*built, ec);
+            if (moved_aside) PutSideFilesBack(*built, *moved_aside, files);
             ui.ShowMessage({"Felmeddelande",
                             "Det gick inte att flytta de äldre filerna för " + y +
                                 " till mappen Flyttat." + LeftInPlace(y),
                             Icon::Warning, Buttons::Ok});
             return {};
         }
+        if (moved_aside) ui.ShowMessage(MovedAsideNotice(*moved_aside));
+        if (auto failed = RecordHistory(
+                *built, ConvertedEvent(set->rpd, moved_aside ? moved_aside->folder : ""), files,
+                VouchersIn(files, *built)))
+            ui.ShowMessage(*failed);
         last = y;
     }
     return last.empty() ? std::string() : (dir / (last + ".bok")).string();

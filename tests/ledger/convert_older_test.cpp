@@ -304,6 +304,25 @@ TEST_F(ConvertOlderTest, StartupStopsAtAConflictOrAFailureAndLeavesThatYearAsItW
     EXPECT_FALSE(fs::exists(dir.File("2004.bok")));
     EXPECT_EQ(FilesIn(dir.File("Flyttat")), 0u);
     EXPECT_TRUE(fs::exists(dir.File("2004.hbk")));
+
+    // The older files cannot be moved: nothing of the new ledger stays, not
+    // its history either, and what an earlier ledger left is back in place.
+    test::WriteAll(dir.File("2004.logg"), "en tidigare boks historik\n");
+    test::FaultyFileLayer refusing;
+    refusing.refuse_rename_suffix = ".hbk";
+    test::ScriptedUi u;
+    EXPECT_EQ(ConvertOlderLedgersInFolder(refusing, u, dir.path()), "");
+    ASSERT_EQ(u.shown.size(), 2u);
+    EXPECT_TRUE(u.shown[1].text.starts_with(
+        "Det gick inte att flytta de äldre filerna för 2004 till mappen Flyttat."))
+        << u.shown[1].text;
+    EXPECT_FALSE(fs::exists(dir.File("2004.bok")));
+    EXPECT_EQ(test::ReadAll(dir.File("2004.logg")), "en tidigare boks historik\n");
+    EXPECT_EQ(FilesIn(dir.File("Flyttat")), 0u);
+    for (const char* ext : {".rpd", ".dbk", ".hbk"})
+        EXPECT_TRUE(fs::exists(dir.File("2004") + ext));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("2004.tidigare-"));
 }
 
 TEST_F(ConvertOlderTest, StartupDoesNothingWithoutACompleteSet) {
