@@ -106,11 +106,19 @@ std::string TaxReturnReport(const Ledger& ledger, const SruValues& values,
     const long long difference = values.assets - values.equity_and_liabilities;
     Line(w, "Skillnad", difference);
     if (difference != 0) {
-        w.At(kTitleColumn,
-             Cp(difference == result
-                    ? "(Skillnaden är årets resultat, som inte är bokfört mot eget kapital.)"
-                    : "(Skillnaden är inte årets resultat: se Konton utan fält.)"))
-            .EndLine();
+        // Every field drops its öre toward zero, so the two totals may part by
+        // up to a krona for each field even when every account has a field.
+        const auto fields = values.kronor.find(ink2 ? "INK2R" : "NE");
+        const long long slack =
+            fields == values.kronor.end() ? 0 : static_cast<long long>(fields->second.size());
+        auto near = [&](long long a, long long b) { return a - b <= slack && b - a <= slack; };
+        const char* why =
+            values.unmapped.empty() && near(difference, 0)
+                ? "(Skillnaden kommer av att varje fält tar bort sina ören.)"
+            : result != 0 && near(difference, result)
+                ? "(Skillnaden är årets resultat, som inte är bokfört mot eget kapital.)"
+                : "(Skillnaden är inte årets resultat: se Konton utan fält.)";
+        w.At(kTitleColumn, Cp(why)).EndLine();
     }
     Line(w, Cp("Årets resultat, konto 3000-8989"), result);
     Line(w, Cp(ink2 ? "Resultaträkningens rader 3.1-3.25" : "Bokfört resultat R11"),
