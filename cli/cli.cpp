@@ -164,7 +164,8 @@ const CliCommand kCommands[] = {
      "årets momsdeklarationer, inkomstdeklarationens filer, alla underlag, handboken,\n"
      "LÄSMIG.txt och MANIFEST.txt med varje fils storlek och SHA-256. PDF-filerna görs\n"
      "av Textvy bredvid mivra-cli. Arkivet skrivs bredvid sitt namn och byter namn\n"
-     "först när det är klart; vid fel finns inget kvar (slutkod 1).\n",
+     "först när det är klart; vid fel finns inget kvar (slutkod 1). Det som saknas i\n"
+     "arkivet, till exempel momsdeklarationer, skrivs ut med skälet.\n",
      RunArkivera},
     {"arkiv-kontroll",
      {},

@@ -54,8 +54,7 @@ int RunArkivera(const CliArgs& args, CliIo& io) {
     if (!made) return Refuse(io, made.failure().message.text);
     ledger->Close();
     TellHistoryFailure(io, RecordHistory(ledger_path, ArchivedEvent(words[1], *made), io.files));
-    io.out << "R\xC3\xA4kenskaps\xC3\xA5ret \xC3\xA4r arkiverat i " << words[1] << ": "
-           << made->names.size() << " filer, varav " << made->attachments << " underlag.\n";
+    io.out << ArchivedText(words[1], *made) << "\n";
     return 0;
 }
 

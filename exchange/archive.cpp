@@ -304,6 +304,20 @@ ScratchFolder::~ScratchFolder() {
     fs::remove_all(path_, ec);
 }
 
+std::string ArchivedText(const std::string& archive_path, const ArchiveMade& made) {
+    std::string text = "R\xC3\xA4kenskaps\xC3\xA5ret \xC3\xA4r arkiverat i " + archive_path + ": " +
+                       std::to_string(made.names.size()) + " filer, varav " +
+                       std::to_string(made.attachments) + " underlag.";
+    // A part left out is no failure of the archive, but the user must not
+    // learn of it only years later from inside the zip file.
+    if (!made.left_out.empty()) {
+        text += "\n\nDetta saknas i arkivet (det st\xC3\xA5r ocks\xC3\xA5 i " +
+                std::string(kReadMeName) + "):";
+        for (const std::string& why : made.left_out) text += "\n- " + why;
+    }
+    return text;
+}
+
 HistoryEvent ArchivedEvent(const std::string& archive_path, const ArchiveMade& made) {
     return {"arkiverad", "r\xC3\xA4kenskaps\xC3\xA5ret till " + archive_path + " (" +
                              std::to_string(made.names.size()) + " filer, " +
@@ -596,6 +610,7 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
     ArchiveMade made;
     for (const Entry& e : contents.entries()) made.names.push_back(e.name);
     made.attachments = stored;
+    made.left_out = readme.notes;
     return made;
 }
 

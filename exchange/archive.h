@@ -57,6 +57,8 @@ struct ArchiveRequest {
 struct ArchiveMade {
     std::vector<std::string> names;  // every file in the archive, in order
     int attachments = 0;             // underlag files
+    // What the archive lacks and why, as its LÄSMIG.txt says it (UTF-8).
+    std::vector<std::string> left_out;
 };
 
 // Writes the archive of the open ledger (its balances as opening left them)
@@ -66,6 +68,10 @@ struct ArchiveMade {
 // behind; a target that names a ledger is refused.
 [[nodiscard]] Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& request,
                                                     FileLayer& files = DiskFiles());
+
+// What the user is told of an archive just written: where it is, its size
+// and, a line each, what it lacks and why (UTF-8).
+std::string ArchivedText(const std::string& archive_path, const ArchiveMade& made);
 
 // The history's event for an archive just written.
 HistoryEvent ArchivedEvent(const std::string& archive_path, const ArchiveMade& made);

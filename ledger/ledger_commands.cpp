@@ -161,11 +161,8 @@ void ArchiveCommand(MainWindow& window) {
                                      window.services().files)) {
         window.Ask(*failure);
     }
-    window.Ask({"Arkivera räkenskapsåret",
-                "Räkenskapsåret är arkiverat i " + *chosen + ": " +
-                    std::to_string(made->names.size()) + " filer, varav " +
-                    std::to_string(made->attachments) + " underlag.",
-                Icon::Information, Buttons::Ok});
+    window.Ask({"Arkivera räkenskapsåret", ArchivedText(*chosen, *made),
+                made->left_out.empty() ? Icon::Information : Icon::Warning, Buttons::Ok});
 }
 
 }  // namespace

@@ -47,8 +47,16 @@ TEST_F(CliArchive, ArchivesAndChecksTheYear) {
 
     auto made = Cli({"arkivera", path, archive});
     ASSERT_EQ(made.code, 0) << made.err;
-    EXPECT_EQ(made.out, "R\xC3\xA4kenskaps\xC3\xA5ret \xC3\xA4r arkiverat i " + archive +
-                            ": 14 filer, varav 1 underlag.\n");
+    // The ledger has neither a reported VAT period nor a company form: the
+    // archive is made without those parts, and the user is told so at once.
+    EXPECT_EQ(made.out,
+              "R\xC3\xA4kenskaps\xC3\xA5ret \xC3\xA4r arkiverat i " + archive +
+                  ": 14 filer, varav 1 underlag.\n\n"
+                  "Detta saknas i arkivet (det st\xC3\xA5r ocks\xC3\xA5 i L\xC3\x84SMIG.txt):\n"
+                  "- Momsdeklarationer: ingen period \xC3\xA4r markerad som redovisad.\n"
+                  "- Inkomstdeklarationens filer: de g\xC3\xB6rs bara f\xC3\xB6r aktiebolag och "
+                  "enskild n\xC3\xA4ringsverksamhet, och f\xC3\xB6retagsformen \xC3\xA4r inte "
+                  "angiven i inst\xC3\xA4llningarna.\n");
     const std::string history = *ReadHistory(path);
     EXPECT_NE(history.find("\tSkript\tarkiverad\tr\xC3\xA4kenskaps\xC3\xA5ret till " + archive +
                            " (14 filer, 1 underlag)\n"),

@@ -138,6 +138,15 @@ TEST_F(YearArchive, HoldsEveryFileAndChecksWhole) {
     EXPECT_NE(entries[kReadMeName].find("f\xC3\xB6retagsformen \xC3\xA4r inte angiven"),
               std::string::npos)
         << entries[kReadMeName];
+    // What is missing is told with the result, not only inside the archive.
+    ASSERT_EQ(made->left_out.size(), 1u);
+    EXPECT_NE(made->left_out[0].find("f\xC3\xB6retagsformen \xC3\xA4r inte angiven"),
+              std::string::npos);
+    const std::string told = ArchivedText(archive, *made);
+    EXPECT_TRUE(
+        told.starts_with("R\xC3\xA4kenskaps\xC3\xA5ret \xC3\xA4r arkiverat i " + archive + ": "))
+        << told;
+    EXPECT_NE(told.find("\n- " + made->left_out[0]), std::string::npos) << told;
     EXPECT_NE(entries[kManifestName].find("# " + std::to_string(entries["sie/bok.se"].size()) +
                                           " byte\n" + Sha256Hex(entries["sie/bok.se"]) +
                                           "  sie/bok.se\n"),

@@ -43,9 +43,13 @@ class ArchiveCommandTest : public QObject {
         QCOMPARE(h.ui.dialogs.size(), size_t{1});
         QCOMPARE(h.ui.dialogs[0].proposed_path, h.dir.File("Bok 2015-arkiv.zip"));
         QCOMPARE(h.ui.shown.size(), size_t{1});
-        QCOMPARE(QString::fromStdString(h.ui.shown[0].text),
-                 QString::fromStdString("Räkenskapsåret är arkiverat i " + chosen +
-                                        ": 11 filer, varav 0 underlag."));
+        // What the archive lacks is told with it, and the box warns.
+        QVERIFY(h.ui.shown[0].text.starts_with("Räkenskapsåret är arkiverat i " + chosen +
+                                               ": 11 filer, varav 0 underlag.\n\n"
+                                               "Detta saknas i arkivet"));
+        QVERIFY(h.ui.shown[0].text.find("\n- Momsdeklarationer: ingen period") !=
+                std::string::npos);
+        QCOMPARE(h.ui.shown[0].icon, Icon::Warning);
         auto checked = CheckYearArchive(chosen);
         QVERIFY(checked.ok());
         QVERIFY(checked->problems.empty());
