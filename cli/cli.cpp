@@ -58,7 +58,8 @@ const CliCommand kCommands[] = {
      {},
      "BOK [-o FIL] [--orgnr NNNNNN-NNNN]",
      "Skriver räkenskapsåret som en SIE-fil av typ 4 (till standard ut utan -o).\n"
-     "Organisationsnumret sparas för bokföringsboken.\n",
+     "Organisationsnumret sparas för bokföringsboken. Tecken som SIE-filens\n"
+     "teckenkod PC8 saknar (€, Ø) skrivs som ?, och texterna nämns på standard fel.\n",
      RunSieExport},
     {"sie-import",
      {},

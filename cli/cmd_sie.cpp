@@ -85,18 +85,21 @@ int RunSieExport(const CliArgs& args, CliIo& io) {
             return Refuse(io,
                           "Det gick inte att spara organisationsnumret för " + ledger_path + ".");
     }
-    auto bytes = SieExport(opened->ledger, {TodayOnThisMachine(), settings->org_nr},
+    std::vector<std::string> unwritable;
+    auto bytes = SieExport(opened->ledger, {TodayOnThisMachine(), settings->org_nr, &unwritable},
                            SruFieldsForSie(opened->ledger.accounts, settings->company_form,
                                            LoadSruSettings(ledger_path, io.files).settings));
     if (!bytes) return Refuse(io, bytes.failure().message.text);
     if (output) {
         if (!WriteFileAtomically(*output, *bytes, io.files))
             return Refuse(io, "Det gick inte att skriva " + *output + ".");
-        return 0;
+    } else {
+        io.out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        io.out.flush();
+        if (!io.out) return Refuse(io, "Det gick inte att skriva SIE-filen.");
     }
-    io.out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    io.out.flush();
-    return io.out ? 0 : Refuse(io, "Det gick inte att skriva SIE-filen.");
+    if (!unwritable.empty()) io.err << SieUnwritableText(unwritable) << "\n";
+    return 0;
 }
 
 int RunSieImport(const CliArgs& args, CliIo& io) {

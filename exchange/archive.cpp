@@ -401,7 +401,8 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
     // The year as SIE 4E.
     const std::map<int, int> sru_fields = SruFieldsForSie(
         ledger.accounts, settings->company_form, LoadSruSettings(ledger_path, files).settings);
-    auto sie = SieExport(ledger, {request.today, settings->org_nr}, sru_fields);
+    std::vector<std::string> unwritable;
+    auto sie = SieExport(ledger, {request.today, settings->org_nr, &unwritable}, sru_fields);
     if (!sie) return ArchiveRefusal(sie.failure().message.text);
     const std::string sie_name = kArchiveSieFolder + FileName(ProposedSieExportPath(ledger_path));
     contents.Add(sie_name, std::move(*sie));
@@ -409,6 +410,10 @@ Outcome<ArchiveMade> WriteYearArchive(Ledger& ledger, const ArchiveRequest& requ
                     "R\xC3\xA4kenskaps\xC3\xA5ret som SIE-fil typ 4E: kontoplan, ing\xC3\xA5"
                     "ende och utg\xC3\xA5"
                     "ende\n    balanser, resultat och varje verifikation.");
+    if (!unwritable.empty()) {
+        readme.notes.push_back("SIE-filen: " + SieUnwritableText(unwritable) +
+                               " Bokf\xC3\xB6ringsboken i bok/ har texterna hela.");
+    }
 
     // The reports, as PDFs made by Textvy from the texts the program writes.
     struct ReportPdf {

@@ -163,7 +163,8 @@ void ExportCommand(MainWindow& window) {
         return;
     }
     BusyPointer busy;
-    auto bytes = SieExport(*ledger, {s.clock.Today(), settings->org_nr},
+    std::vector<std::string> unwritable;
+    auto bytes = SieExport(*ledger, {s.clock.Today(), settings->org_nr, &unwritable},
                            SruFieldsForSie(ledger->accounts, settings->company_form,
                                            LoadSruSettings(ledger->ledger_path, s.files).settings));
     if (!bytes) {
@@ -174,7 +175,14 @@ void ExportCommand(MainWindow& window) {
         Tell(window, "Felmeddelande", "Det gick inte att skriva " + *chosen + ".", Icon::Warning);
         return;
     }
-    Tell(window, "Meddelande", "Räkenskapsåret är exporterat till " + *chosen + ".");
+    if (unwritable.empty()) {
+        Tell(window, "Meddelande", "Räkenskapsåret är exporterat till " + *chosen + ".");
+    } else {
+        Tell(window, "Meddelande",
+             "Räkenskapsåret är exporterat till " + *chosen + ".\n\n" +
+                 SieUnwritableText(unwritable),
+             Icon::Warning);
+    }
 }
 
 void ImportCommand(MainWindow& window) {

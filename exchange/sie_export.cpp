@@ -40,7 +40,25 @@ Failure VoucherReadFailure() {
                    "skrivits.");
 }
 
+// Notes a text the file cannot carry whole.
+void CheckPc8(const SieExportOptions& options, std::string_view text, const std::string& place) {
+    if (options.unwritable && !Cp437Holds(text))
+        options.unwritable->push_back(place + " (" + Utf8FromCp1252(text) + ")");
+}
+
 }  // namespace
+
+std::string SieUnwritableText(const std::vector<std::string>& unwritable) {
+    constexpr std::size_t kNamed = 10;
+    std::string text =
+        "PC8, SIE-filens teckenkod, saknar n\xC3\xA5gra tecken, som "
+        "d\xC3\xA4rf\xC3\xB6r har skrivits som ? i: ";
+    for (std::size_t i = 0; i < unwritable.size() && i < kNamed; ++i)
+        text += (i ? ", " : "") + unwritable[i];
+    if (unwritable.size() > kNamed)
+        text += " och " + std::to_string(unwritable.size() - kNamed) + " till";
+    return text + ".";
+}
 
 std::string ProposedSieExportPath(const std::string& ledger_path) {
     return std::filesystem::path(ledger_path).replace_extension(".se").string();
@@ -65,6 +83,7 @@ Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options,
     w.Record("#GEN", {{gen}});
     w.Record("#SIETYP", {{"4"}});
     w.Record("#FNAMN", {{std::string(Trim(ledger.properties.business_name))}});
+    CheckPc8(options, Trim(ledger.properties.business_name), "f\xC3\xB6retagets namn");
     if (!options.org_nr.empty()) w.Record("#ORGNR", {{options.org_nr}});
     w.Record("#RAR", {{"0"},
                       {SieDateText(ledger.properties.fiscal_start)},
@@ -74,8 +93,9 @@ Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options,
 
     const AccountTable& accounts = ledger.accounts;
     for (int n = kFirstAccount; n <= kLastAccount; ++n) {
-        if (accounts.at(n).InUse())
-            w.Record("#KONTO", {{Number(n)}, {std::string(TrimRight(accounts.at(n).name))}});
+        if (!accounts.at(n).InUse()) continue;
+        w.Record("#KONTO", {{Number(n)}, {std::string(TrimRight(accounts.at(n).name))}});
+        CheckPc8(options, TrimRight(accounts.at(n).name), "konto " + Number(n));
     }
     for (int n = kFirstAccount; n <= kLastAccount; ++n) {
         if (accounts.at(n).InUse())
@@ -106,6 +126,7 @@ Outcome<std::string> SieExport(Ledger& ledger, const SieExportOptions& options,
             w.Field(SieDateText(v.date()));
             w.Field(TrimRight(v.text()));
             w.End();
+            CheckPc8(options, TrimRight(v.text()), "verifikation " + Number(no));
             w.Line("{");
             for (int r = 0; r < kVoucherRows; ++r) {
                 const double amount = v.amount(r);

@@ -85,6 +85,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::string Cp437FromCp1252(std::string_view text) { return MapBytes(text, Maps().to437); }
+bool Cp437Holds(std::string_view text) {
+    const std::array<char, 256>& map = Maps().to437;
+    for (char c : text) {
+        if (c != '?' && map[static_cast<unsigned char>(c)] == '?') return false;
+    }
+    return true;
+}
 std::string Cp1252FromCp437(std::string_view text) { return MapBytes(text, Maps().from437); }
 void AppendCp1252FromCp437(std::vector<char>& out, std::string_view text) {
     const std::array<char, 256>& map = Maps().from437;

@@ -20,6 +20,9 @@ namespace mivra {
 // Windows-1252 to CP437; a character CP437 lacks becomes '?', and so does a
 // control character, which no field may carry.
 std::string Cp437FromCp1252(std::string_view text);
+// Whether every character of the Windows-1252 text has a CP437 byte, so that
+// Cp437FromCp1252 writes no '?' of its own.
+bool Cp437Holds(std::string_view text);
 // CP437 to Windows-1252; a character Windows-1252 lacks (box drawing, Greek)
 // becomes '?'.
 std::string Cp1252FromCp437(std::string_view text);

@@ -135,6 +135,20 @@ TEST_F(CliSie, ExportRefusals) {
     }
 }
 
+// A text with a character PC8 lacks is written with a "?": the file is made
+// and the user is told where.
+TEST_F(CliSie, ExportTellsWhatPc8CannotHold) {
+    raw.SetAccount(6570, "BANKAVGIFT \x80", 0, 0);
+    raw.Save(ledger);
+    const std::string sie = dir.File("ut.se");
+    auto r = Cli({"sie-export", ledger, "-o", sie});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "PC8, SIE-filens teckenkod, saknar n\xC3\xA5gra tecken, som d\xC3\xA4rf\xC3\xB6r "
+              "har skrivits som ? i: konto 6570 (BANKAVGIFT \xE2\x82\xAC).\n");
+    EXPECT_NE(test::ReadAll(sie).find("#KONTO 6570 \"BANKAVGIFT ?\"\r\n"), std::string::npos);
+}
+
 TEST_F(CliSie, ImportRefusalsWriteNothing) {
     std::string sie = dir.File("in.se");
     test::WriteAll(sie, "#FLAGGA 0\r\n#KSUMMA\r\n#FNAMN A\r\n#RAR 0 20250101 20251231\r\n");

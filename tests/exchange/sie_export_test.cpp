@@ -154,6 +154,30 @@ TEST_F(SieExportTest, EveryAccountHasAType) {
     EXPECT_EQ(read->accounts.at(1930).name, " BANK");
 }
 
+// PC8 has no euro sign and no Ø or È: such a text goes out with a "?", and
+// the user is told which texts, so that nothing is lost unseen.
+TEST_F(SieExportTest, TellsWhichTextsPc8CannotHold) {
+    raw.AddVoucher({990810, "BJ\xD8RN \x80 \xC9VA \xC5\xC4\xD6", {{1910, 1}, {3000, -1}}, {}});
+    std::string path = dir.File("bok.bok");
+    raw.Save(path);
+    auto opened = OpenLedger(DiskFiles(), path, {.read_only = true});
+    ASSERT_TRUE(opened.ok());
+    std::vector<std::string> unwritable;
+    auto bytes = SieExport(opened->ledger, {{2026, 3, 4}, "", &unwritable});
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_NE(bytes->find("#VER A 3 19990810 \"BJ?RN ? \x90VA \x8F\x8E\x99\""), std::string::npos);
+    // Å, Ä, Ö and É are in PC8; the company name and voucher 1 are whole.
+    EXPECT_EQ(unwritable, (std::vector<std::string>{"konto 6900 (AVGIFT \xE2\x82\xAC)",
+                                                    "verifikation 3 (BJ\xC3\x98RN \xE2\x82\xAC "
+                                                    "\xC3\x89VA \xC3\x85\xC3\x84\xC3\x96)"}));
+    EXPECT_EQ(SieUnwritableText(unwritable),
+              "PC8, SIE-filens teckenkod, saknar n\xC3\xA5gra tecken, som d\xC3\xA4rf\xC3\xB6r "
+              "har skrivits som ? i: konto 6900 (AVGIFT \xE2\x82\xAC), verifikation 3 "
+              "(BJ\xC3\x98RN \xE2\x82\xAC \xC3\x89VA \xC3\x85\xC3\x84\xC3\x96).");
+    std::vector<std::string> many(12, "verifikation 1 (X)");
+    EXPECT_TRUE(SieUnwritableText(many).ends_with("verifikation 1 (X) och 2 till."));
+}
+
 TEST(SieExportNames, ProposedFile) {
     EXPECT_EQ(ProposedSieExportPath("/hem/Bok 2026.bok"), "/hem/Bok 2026.se");
 }
