@@ -184,8 +184,11 @@ int RunBank(const CliArgs& args, CliIo& io) {
         if (count == 0) {
             io.out << "Inga nya rader att bokföra.\n";
         } else {
-            int first =
-                *std::find_if(posted_as.begin(), posted_as.end(), [](int n) { return n > 0; });
+            // The lowest number: the lines are posted in date order, not the file's.
+            int first = 0;
+            for (int n : posted_as) {
+                if (n > 0 && (first == 0 || n < first)) first = n;
+            }
             io.out << "Bokförda verifikationer: " << first;
             if (count > 1) io.out << "–" << first + count - 1;
             io.out << "\n";

@@ -1,5 +1,6 @@
 #include "exchange/bank_posting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -218,7 +219,16 @@ Outcome<BankPostingPlan> PlanBankPosting(const BankReading& reading,
     };
     if (ledger.voucher_count() + static_cast<int>(chosen.size()) > kMaxVouchers)
         return Refusal("Felmeddelande", kLedgerFullText);
-    for (std::size_t index : chosen) {
+    // The vouchers are numbered in the order things happened. Swedbank and
+    // Nordea list the newest first: turned round, their same-day lines keep
+    // the bank's own order too.
+    std::vector<std::size_t> in_order = chosen;
+    auto date_of = [&](std::size_t i) { return reading.statement.lines.at(i).date; };
+    if (in_order.size() > 1 && date_of(in_order.front()) > date_of(in_order.back()))
+        std::reverse(in_order.begin(), in_order.end());
+    std::stable_sort(in_order.begin(), in_order.end(),
+                     [&](std::size_t a, std::size_t b) { return date_of(a) < date_of(b); });
+    for (std::size_t index : in_order) {
         const BankLine& line = reading.statement.lines.at(index);
         const BankProposal& p = reading.proposals.at(index);
         if (p.posted_voucher > 0) return refuse(line, "den är redan bokförd.");

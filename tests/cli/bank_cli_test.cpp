@@ -58,7 +58,9 @@ TEST_F(CliBank, ListsPostsAndNeverPostsTwice) {
 
     auto posted = Cli({"bank", ledger, statement, "--bokför"});
     ASSERT_EQ(posted.code, 0) << posted.err;
-    EXPECT_NE(posted.out.find("2026-01-15\t-1 250,00\tHyresvärden AB\t5010\t25\tbokförd (ver 1)\n"),
+    // The bank lists the newest first; the vouchers follow the dates.
+    EXPECT_NE(posted.out.find("2026-01-15\t-1 250,00\tHyresvärden AB\t5010\t25\tbokförd (ver 2)\n"
+                              "2026-01-02\t10 000,00\tÄgaren\t2081\t\tbokförd (ver 1)\n"),
               std::string::npos)
         << posted.out;
     EXPECT_NE(posted.out.find("Bokförda verifikationer: 1–2\n"), std::string::npos);

@@ -2,11 +2,14 @@
 // not be posted, all or none, and never twice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "exchange/bank_posting.h"
 #include "ledger/open_ledger.h"
 #include "support/fakes.h"
 #include "support/ledger_fixture.h"
 #include "support/temp_dir.h"
+#include "text/cp1252.h"
 
 namespace mivra {
 namespace {
@@ -215,6 +218,49 @@ TEST_F(BankPosting, PostsWithTheVatSplitAndNeverTwice) {
     ASSERT_TRUE(third);
     EXPECT_EQ(third->count, 0);
     EXPECT_EQ(ledger.next_voucher_no, 7);
+}
+
+// Vouchers are numbered in the order things happened, whichever way the bank
+// lists them: newest first (Swedbank, Nordea) or oldest first.
+TEST_F(BankPosting, LinesArePostedInDateOrder) {
+    struct Case {
+        const char* what;
+        std::vector<BankLine> lines;
+        std::vector<std::string> texts;  // of vouchers 2, 3, ...
+    } const cases[] = {
+        {"newest first",
+         {Line(20260130, -100, "Avgift"), Line(20260112, 500, "Kund B"),
+          Line(20260112, 400, "Kund A"), Line(20260105, -300, "Hyra")},
+         {"Hyra", "Kund A", "Kund B", "Avgift"}},
+        {"oldest first",
+         {Line(20260105, -300, "Hyra"), Line(20260112, 400, "Kund A"),
+          Line(20260112, 500, "Kund B"), Line(20260130, -100, "Avgift")},
+         {"Hyra", "Kund A", "Kund B", "Avgift"}},
+    };
+    for (const Case& c : cases) {
+        raw.Save(path);
+        std::filesystem::remove(BankSeenPath(path));
+        BankStatement st;
+        st.lines = c.lines;
+        Ledger ledger = Open();
+        BankReading r = Read(ledger, st, "*;3010\n");
+        auto plan = PlanBankPosting(r, {0, 1, 2, 3}, ledger, 1930);
+        ASSERT_TRUE(plan) << c.what;
+        ASSERT_TRUE(PostBankPlan(ledger, *plan)) << c.what;
+        std::vector<std::string> texts;
+        std::int32_t last = 0;
+        for (int no = 2; no < ledger.next_voucher_no; ++no) {
+            VoucherRecord v;
+            ASSERT_TRUE(ledger.ReadVoucher(no, v)) << c.what;
+            texts.push_back(std::string(TrimRight(v.text)));
+            EXPECT_GE(v.date, last) << c.what;
+            last = v.date;
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        // Each line is remembered with its own voucher.
+        for (std::size_t i = 0; i < plan->lines.size(); ++i)
+            EXPECT_EQ(c.lines[plan->lines[i]].counterparty, c.texts[i]) << c.what;
+    }
 }
 
 TEST_F(BankPosting, OneLineThatCannotBePostedRefusesTheWholeReading) {
