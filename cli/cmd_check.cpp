@@ -66,6 +66,7 @@ int RunCheck(const CliArgs& args, CliIo& io) {
         io.err << "Användning: mivra-cli kontroll BOK [--repair] [--wait SEKUNDER]\n";
         return 2;
     }
+    if (LedgerFileMissing(io, path)) return 2;
     std::optional<std::shared_ptr<FileLock>> lock;
     if (repair) {
         lock = TakeWriterLock(io, path, wait_seconds);

@@ -193,6 +193,7 @@ int RunReport(const CliArgs& args, CliIo& io) {
         return kFailed;
     }
 
+    if (LedgerFileMissing(io, options.ledger_path)) return kFailed;
     auto opened = OpenLedger(io.files, options.ledger_path, {.read_only = true});
     if (!opened) {
         io.err << options.ledger_path << ": " << opened.failure().message.text << "\n";

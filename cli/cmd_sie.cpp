@@ -70,6 +70,7 @@ int RunSieExport(const CliArgs& args, CliIo& io) {
             return Refuse(io, *refusal);
     }
 
+    if (LedgerFileMissing(io, ledger_path)) return kUsage;
     auto opened = OpenLedger(io.files, ledger_path, {.read_only = true});
     if (!opened) {
         io.err << ledger_path << ": " << opened.failure().message.text << "\n";

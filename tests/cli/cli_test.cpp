@@ -75,6 +75,25 @@ TEST(CliCheck, DamagedFilesExitTwoOrOne) {
     EXPECT_NE(torn.out.find("skrevs inte klart"), std::string::npos);
 }
 
+// A ledger that is not there is named as missing by every command that reads
+// one, not taken for a file that cannot be read or written.
+TEST(Cli, AMissingLedgerIsSaidToBeMissing) {
+    test::TempDir dir;
+    const std::string missing = dir.File("saknas.bok");
+    const CliArgs cases[] = {
+        {"rapport", "saldolista", missing},
+        {"sie-export", missing},
+        {"kontroll", missing},
+        {"visa", missing, "1"},
+    };
+    for (const CliArgs& args : cases) {
+        auto r = Cli(args);
+        EXPECT_NE(r.code, 0) << args[0];
+        EXPECT_EQ(r.err, "Bokf\xC3\xB6ringsboken finns inte: " + missing + "\n") << args[0];
+        EXPECT_FALSE(FileExists(missing)) << args[0];
+    }
+}
+
 TEST(Cli, UsageAndUnknownCommands) {
     EXPECT_EQ(Cli({}).code, 2);
     EXPECT_EQ(Cli({"--hjälp"}).code, 0);

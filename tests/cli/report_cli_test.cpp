@@ -151,7 +151,7 @@ TEST_F(ReportCli, BadInputExitsTwo) {
         std::string err_part;
     } cases[] = {
         {{"huvudbok", f->path}, "Okänt rapportslag: huvudbok"},
-        {{"saldolista", f->dir.File("saknas.bok")}, "saknas.bok: "},
+        {{"saldolista", f->dir.File("saknas.bok")}, "Bokföringsboken finns inte: "},
         {{"saldolista", f->dir.File("inte.bok")}, "inte.bok: "},
         {{"saldolista"}, "Användning"},
         {{"saldolista", f->path, "--from", "2"}, "--from gäller bara verifikationslista"},

@@ -124,7 +124,9 @@ TEST_F(CliSie, ExportRefusals) {
          2,
          "Organisationsnumrets kontrollsiffra"},
         {{"sie-export"}, 2, "Ange bokföringsboken."},
-        {{"sie-export", dir.File("saknas.bok")}, 2, dir.File("saknas.bok") + ": "},
+        {{"sie-export", dir.File("saknas.bok")},
+         2,
+         "Bokf\xC3\xB6ringsboken finns inte: " + dir.File("saknas.bok")},
     };
     for (const Case& c : cases) {
         auto r = Cli(c.args);
