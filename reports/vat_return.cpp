@@ -297,6 +297,11 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
                 } else {
                     vat.settlements.push_back(no);
                     if (corrected) vat.corrections[no] = *corrected;
+                    for (int row = 0; row < kVoucherRows; ++row) {
+                        int account = v.account(row);
+                        if (AccountTable::IsAccount(account))
+                            vat.settled[account] += RoundToOre(v.amount(row));
+                    }
                 }
                 return;
             }
@@ -330,6 +335,10 @@ Outcome<VatReturn> ComputeVatReturn(Ledger& ledger, const VatCodes& codes, const
         vat.box_of[account] = box;
         if (box == 0) continue;
         ore[box] += FindVatBox(box)->side == BoxSide::Credit ? -moved : moved;
+    }
+    for (auto [account, settled] : vat.settled) {
+        if (!vat.box_of.contains(account))
+            vat.settled_box_of[account] = VatBoxOf(codes, account, bas);
     }
     long long payable = 0;
     for (auto [box, amount] : ore) {
@@ -404,19 +413,37 @@ Outcome<VoucherInput> SettlementVoucher(const Ledger& ledger, const VatReturn& v
         long long ore;
     };
     std::vector<Row> rows;
+    // Each row takes its account to what the whole period needs, less what
+    // an earlier settlement of the period already booked on it.
+    auto already = [&](int account) {
+        auto it = vat.settled.find(account);
+        return it == vat.settled.end() ? 0LL : it->second;
+    };
+    // An account the earlier settlement moved may since have come back to
+    // nothing over the period, by a correction: it is settled back too.
+    std::set<int> accounts;
+    for (auto [account, moved] : vat.movement) accounts.insert(account);
+    for (auto [account, ore] : vat.settled) accounts.insert(account);
     long long sum = 0;
-    for (auto [account, moved] : vat.movement) {
-        if (!IsSettlementVatBox(vat.box_of.at(account))) continue;
-        rows.push_back({account, -moved});
+    for (int account : accounts) {
+        auto box = vat.box_of.find(account);
+        auto settled_box = vat.settled_box_of.find(account);
+        const int box_number = box != vat.box_of.end()                   ? box->second
+                               : settled_box != vat.settled_box_of.end() ? settled_box->second
+                                                                         : 0;
+        if (!IsSettlementVatBox(box_number)) continue;
+        auto it = vat.movement.find(account);
+        const long long moved = it == vat.movement.end() ? 0 : it->second;
         sum -= moved;
+        if (long long left = -moved - already(account); left != 0) rows.push_back({account, left});
     }
-    long long payable = vat.Box(kPayableBox) * 100;
-    if (rows.empty() && payable == 0)
-        return Refused("Det finns ingen moms att avräkna för perioden.");
+    const long long payable = vat.Box(kPayableBox) * 100;
     // Box 49 to pay is a debt on the settlement account; a refund a claim.
-    if (payable != 0) rows.push_back({kVatSettlementAccount, -payable});
-    long long rounding = payable - sum;
-    if (rounding != 0) rows.push_back({kRoundingAccount, rounding});
+    if (long long left = -payable - already(kVatSettlementAccount); left != 0)
+        rows.push_back({kVatSettlementAccount, left});
+    if (long long left = payable - sum - already(kRoundingAccount); left != 0)
+        rows.push_back({kRoundingAccount, left});
+    if (rows.empty()) return Refused("Det finns ingen moms att avräkna för perioden.");
     // A row holds less than 100 million; a larger amount takes several rows.
     std::vector<AmountRow> spread;
     for (const Row& r : rows) spread.push_back({r.account, r.ore});

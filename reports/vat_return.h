@@ -100,6 +100,11 @@ struct VatReturn {
     std::vector<int> settlements;
     // Those of `settlements` that correct a settlement: the voucher they correct.
     std::map<int, int> corrections;
+    // What `settlements` moved, in öre by account, debit positive: a period
+    // settled before is settled again only by what that left.
+    std::map<int, long long> settled;
+    // The box of each account in `settled` that moved nothing else.
+    std::map<int, int> settled_box_of;
     // Settlements in the other year's ledger, not counted either.
     std::vector<int> other_year_settlements;
     // Stored names of the accounts that moved only in the other year's ledger.

@@ -306,6 +306,64 @@ TEST_F(VatSettlement, MovesThePeriodsVatOntoTheSettlementAccount) {
     EXPECT_EQ(after.settlements, std::vector<int>{posted->voucher_no});
 }
 
+// A voucher posted into a period already settled: settling the period again
+// books only what the first settlement left, never the whole period twice.
+TEST_F(VatSettlement, ASecondSettlementOfAPeriodBooksOnlyWhatIsLeft) {
+    auto first = SettlementVoucher(ledger, Compute(ledger));
+    ASSERT_TRUE(first.ok());
+    auto posted = PostVoucher(ledger, *first, PostedBy::Window);
+    ASSERT_TRUE(posted.ok());
+    const std::set<int> settled{posted->voucher_no};
+
+    auto nothing = SettlementVoucher(ledger, Compute(ledger, kFirstQuarter, {}, settled));
+    ASSERT_FALSE(nothing.ok());
+    EXPECT_EQ(nothing.failure().message.text, "Det finns ingen moms att avräkna för perioden.");
+
+    VoucherInput late;
+    late.date = "150320";
+    late.text = "SEN FAKTURA";
+    late.accounts[0] = "1930 BANK";
+    late.amounts[0] = "125,00+";
+    late.accounts[1] = "3010 F\xD6RS\xC4LJNING";
+    late.amounts[1] = "100,00-";
+    late.accounts[2] = "2610 UTG MOMS 25";
+    late.amounts[2] = "25,00-";
+    ASSERT_TRUE(PostVoucher(ledger, late, PostedBy::Window).ok());
+
+    VatReturn after = Compute(ledger, kFirstQuarter, {}, settled);
+    auto second = SettlementVoucher(ledger, after);
+    ASSERT_TRUE(second.ok()) << second.failure().message.text;
+    EXPECT_EQ(second->accounts[0], "2610 UTG MOMS 25");
+    EXPECT_EQ(second->amounts[0], "25,00+");
+    EXPECT_EQ(second->accounts[1], "2650 MOMSREDOVISN");
+    EXPECT_EQ(second->amounts[1], "25,00-");
+    EXPECT_EQ(second->accounts[2], "");
+
+    // April's only sale settled, then taken back in full: its VAT account
+    // moved nothing over the month, yet the settlement is booked back.
+    const VatPeriod april{150401, 150430};
+    auto april_settled =
+        PostVoucher(ledger, *SettlementVoucher(ledger, Compute(ledger, april)), PostedBy::Window);
+    ASSERT_TRUE(april_settled.ok());
+    VoucherInput back;
+    back.date = "150410";
+    back.text = "KREDITFAKTURA";
+    back.accounts[0] = "1930 BANK";
+    back.amounts[0] = "125,00-";
+    back.accounts[1] = "3010 F\xD6RS\xC4LJNING";
+    back.amounts[1] = "100,00+";
+    back.accounts[2] = "2610 UTG MOMS 25";
+    back.amounts[2] = "25,00+";
+    ASSERT_TRUE(PostVoucher(ledger, back, PostedBy::Window).ok());
+    auto undo = SettlementVoucher(ledger, Compute(ledger, april, {}, {april_settled->voucher_no}));
+    ASSERT_TRUE(undo.ok()) << undo.failure().message.text;
+    EXPECT_EQ(undo->accounts[0], "2610 UTG MOMS 25");
+    EXPECT_EQ(undo->amounts[0], "25,00-");
+    EXPECT_EQ(undo->accounts[1], "2650 MOMSREDOVISN");
+    EXPECT_EQ(undo->amounts[1], "25,00+");
+    EXPECT_EQ(undo->accounts[2], "");
+}
+
 TEST_F(VatSettlement, RefusesNothingToSettleAndMoreRowsThanAVoucherHas) {
     auto empty = SettlementVoucher(ledger, Compute(ledger, {150501, 150531}));
     ASSERT_FALSE(empty.ok());
