@@ -87,6 +87,11 @@ int RunKorrigera(const CliArgs& args, CliIo& io) {
     auto posted = PostVoucher(opened->ledger, correction->input, PostedBy::Correction);
     if (!posted) return Refuse(io, posted.failure());
     TellHistoryFailure(io, posted->history_failure);
+    if (correction->earlier) {
+        io.err << "Verifikation " << parsed->voucher_no << " var redan korrigerad med verifikation "
+               << *correction->earlier << " och \xC3\xA4r nu korrigerad en g\xC3\xA5ng till.\n";
+    }
+
     // A script reads the bare number; a person gets a sentence, as from post.
     if (io.out_is_terminal) {
         io.out << "Verifikation " << posted->voucher_no << " bokförd. Den korrigerar verifikation "

@@ -102,6 +102,11 @@ TEST_F(CliVouchers, KorrigeraPostsTheOppositeRowsAndAsksForForceTheSecondTime) {
     auto forced = test::RunCliOnTerminal({"korrigera", path, "1", "--date", "150321", "--force"});
     EXPECT_EQ(forced.code, 0) << forced.err;
     EXPECT_EQ(forced.out, "Verifikation 4 bokförd. Den korrigerar verifikation 1.\n");
+    // --force also answers for a VAT period already reported: the second
+    // correction is named, never made unseen.
+    EXPECT_EQ(forced.err,
+              "Verifikation 1 var redan korrigerad med verifikation 3 och är nu korrigerad en "
+              "gång till.\n");
 }
 
 TEST_F(CliVouchers, KorrigeraRefusalsWriteNothing) {
