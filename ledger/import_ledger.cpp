@@ -149,8 +149,12 @@ bool CarryLedgerSettings(FileLayer& files, const std::string& from, const std::s
     } else if (!SaveLedgerSettings(to, *settings, files)) {
         return false;
     }
+    // The bank rules and the statements' column mappings describe the bank
+    // and the business, not the year: without them every rule is made again.
     return CarrySideFile(files, VatCodesPath(from), VatCodesPath(to), false) &&
-           CarrySideFile(files, SruSettingsPath(from), SruSettingsPath(to), true);
+           CarrySideFile(files, SruSettingsPath(from), SruSettingsPath(to), true) &&
+           CarrySideFile(files, SidePath(from, ".regler"), SidePath(to, ".regler"), false) &&
+           CarrySideFile(files, SidePath(from, ".kolumner"), SidePath(to, ".kolumner"), false);
 }
 
 ImportSource CheckImportSource(const std::string& source_path, const std::string& new_ledger_path) {

@@ -41,8 +41,10 @@ AccountRecord ImportedAccount(int number, const AccountRecord& source);
 
 // The files beside last year's ledger that still hold for the new one: the
 // settings (organisation number, company form and any other key, but not the
-// VAT periods reported, which name last year's vouchers), the VAT codes and
-// the income-tax return's account fields (not the amounts entered by hand).
+// VAT periods reported, which name last year's vouchers), the VAT codes, the
+// income-tax return's account fields (not the amounts entered by hand), the
+// bank rules and the statements' column mappings. Not the bank lines already
+// posted, the history or the underlag: they are last year's.
 // False on any failure.
 [[nodiscard]] bool CarryLedgerSettings(FileLayer& files, const std::string& from,
                                        const std::string& to);

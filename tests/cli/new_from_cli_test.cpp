@@ -63,6 +63,9 @@ TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsB
     ASSERT_EQ(RunCliCaptured({"bokslut", source}).code, 0);
     test::WriteAll(SruSettingsPath(source),
                    "1920 7271\r\njustering 7652 500\r\nvarukonton 7512\r\n");
+    test::WriteAll(SidePath(source, ".regler"), "HYRA;5010\r\n");
+    test::WriteAll(SidePath(source, ".kolumner"), "1930;datum=1\r\n");
+    test::WriteAll(SidePath(source, ".bank"), "rad som bokförts förra året\r\n");
     auto made = RunCliCaptured({"new", target, "--från", source});
     ASSERT_EQ(made.code, 0) << made.err;
     EXPECT_EQ(made.out, "Bokföringsboken " + target + " är skapad från " + source +
@@ -102,6 +105,10 @@ TEST_F(CliNewFrom, NextYearKeepsTheChartSettingsAndQuickPostingsOnceTheResultIsB
     EXPECT_EQ(test::ReadAll(VatCodesPath(target)), "3010 05\r\n");
     // The return's account fields go along; last year's hand-entered amounts do not.
     EXPECT_EQ(test::ReadAll(SruSettingsPath(target)), "1920 7271\r\nvarukonton 7512\r\n");
+    // The bank rules and column mappings too; last year's posted bank lines not.
+    EXPECT_EQ(test::ReadAll(SidePath(target, ".regler")), "HYRA;5010\r\n");
+    EXPECT_EQ(test::ReadAll(SidePath(target, ".kolumner")), "1930;datum=1\r\n");
+    EXPECT_FALSE(fs::exists(SidePath(target, ".bank")));
 }
 
 TEST_F(CliNewFrom, ForceCarriesUnbalancedBalancesAndBadArgumentsAreRefused) {
