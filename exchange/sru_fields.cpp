@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "ledger/records.h"
+#include "ledger/settings_file.h"
 #include "platform/atomic_file.h"
 #include "text/cp1252.h"
 
@@ -410,21 +411,12 @@ std::optional<SruSettings> ParseSruSettings(std::string_view bytes, int* bad_lin
 
 LoadedSruSettings LoadSruSettings(const std::string& ledger_path, FileLayer& files) {
     const std::string path = SruSettingsPath(ledger_path);
-    const std::string unread =
-        "Deklarationsuppgifterna i " + path + " kunde inte läsas, så standardfälten används. ";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return {};
-    auto bytes = ReadWholeFile(files, path, kLargestSettingsFile);
-    if (!bytes) return {{}, unread + "Kontrollera att filen går att öppna."};
-    int bad_line = 0;
-    auto s = ParseSruSettings(*bytes, &bad_line);
-    if (!s) {
-        return {{},
-                unread + "Rad " + std::to_string(bad_line) +
-                    " är inte \"konto fält\" med ett konto 1000-9999 och ett fält i INK2R eller "
-                    "NE, eller en annan rad som programmet skriver där."};
-    }
-    return {std::move(*s), std::nullopt};
+    return LoadSettingsFile<LoadedSruSettings>(
+        files, path, kLargestSettingsFile,
+        "Deklarationsuppgifterna i " + path + " kunde inte läsas, så standardfälten används. ",
+        "\"konto fält\" med ett konto 1000-9999 och ett fält i INK2R eller NE, eller en annan "
+        "rad som programmet skriver där.",
+        ParseSruSettings);
 }
 
 std::string SruSettingsChanges(const SruSettings& before, const SruSettings& after) {

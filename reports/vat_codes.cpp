@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ledger/records.h"
+#include "ledger/settings_file.h"
 #include "platform/atomic_file.h"
 
 namespace mivra {
@@ -159,20 +160,10 @@ std::optional<VatCodes> ParseVatCodes(std::string_view bytes, int* bad_line) {
 
 LoadedVatCodes LoadVatCodes(const std::string& ledger_path, FileLayer& files) {
     const std::string path = VatCodesPath(ledger_path);
-    const std::string unread =
-        "Momskoderna i " + path + " kunde inte läsas, så standardkoderna används. ";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return {};
-    auto bytes = ReadWholeFile(files, path, kLargestCodesFile);
-    if (!bytes) return {{}, unread + "Kontrollera att filen går att öppna."};
-    int bad_line = 0;
-    auto codes = ParseVatCodes(*bytes, &bad_line);
-    if (!codes) {
-        return {{},
-                unread + "Rad " + std::to_string(bad_line) +
-                    " är inte \"konto ruta\" med ett konto 1000-9999 och en momsruta."};
-    }
-    return {std::move(*codes), std::nullopt};
+    return LoadSettingsFile<LoadedVatCodes>(
+        files, path, kLargestCodesFile,
+        "Momskoderna i " + path + " kunde inte läsas, så standardkoderna används. ",
+        "\"konto ruta\" med ett konto 1000-9999 och en momsruta.", ParseVatCodes);
 }
 
 std::string VatCodeChanges(const VatCodes& before, const VatCodes& after, bool bas_chart) {

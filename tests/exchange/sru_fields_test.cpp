@@ -234,7 +234,11 @@ TEST(SruSettingsFile, UnreadableFileIsReportedAndDefaultsApply) {
     test::WriteAll(dir.File("Bok.sru"), "1930 7281\r\nfel\r\n");
     LoadedSruSettings loaded = LoadSruSettings(ledger);
     ASSERT_TRUE(loaded.problem);
-    EXPECT_NE(loaded.problem->find("Rad 2"), std::string::npos) << *loaded.problem;
+    EXPECT_EQ(*loaded.problem,
+              "Deklarationsuppgifterna i " + dir.File("Bok.sru") +
+                  " kunde inte läsas, så standardfälten används. Rad 2 är inte \"konto fält\" "
+                  "med ett konto 1000-9999 och ett fält i INK2R eller NE, eller en annan rad som "
+                  "programmet skriver där.");
     EXPECT_EQ(loaded.settings, SruSettings{});
 
     ASSERT_TRUE(SaveSruSettings(ledger, {}));  // nothing to keep: the file goes

@@ -93,11 +93,16 @@ TEST(VatCodes, FileBesideTheLedgerIsLoadedSavedAndReportedWhenUnreadable) {
     LoadedVatCodes broken = LoadVatCodes(ledger);
     EXPECT_TRUE(broken.codes.changes.empty());
     ASSERT_TRUE(broken.problem);
-    EXPECT_NE(broken.problem->find("Rad 2"), std::string::npos) << *broken.problem;
+    EXPECT_EQ(*broken.problem, "Momskoderna i " + VatCodesPath(ledger) +
+                                   " kunde inte läsas, så standardkoderna används. Rad 2 är inte "
+                                   "\"konto ruta\" med ett konto 1000-9999 och en momsruta.");
 
     test::FaultyFileLayer refusing;
     refusing.refuse_suffix = ".moms";
-    EXPECT_TRUE(LoadVatCodes(ledger, refusing).problem);
+    EXPECT_EQ(LoadVatCodes(ledger, refusing).problem,
+              "Momskoderna i " + VatCodesPath(ledger) +
+                  " kunde inte läsas, så standardkoderna används. Kontrollera att filen går att "
+                  "öppna.");
 
     // Back to the defaults: no file left to disagree with them.
     ASSERT_TRUE(SaveVatCodes(ledger, {}));
