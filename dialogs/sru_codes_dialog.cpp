@@ -8,6 +8,7 @@
 
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -21,19 +22,6 @@ enum CodeColumn { kCodeAccount, kCodeName, kCodeField, kCodeNonDeductible };
 
 void Tell(MainWindow& window, const std::string& text) {
     window.Ask({kCodesTitle, text, Icon::Warning, Buttons::Ok});
-}
-
-QTableWidgetItem* Fixed(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 }  // namespace
@@ -55,9 +43,9 @@ SruCodesDialog::SruCodesDialog(MainWindow& window, SruReturn kind, SruSettings s
     table_->setMinimumSize(460, 400);
     if (kind_ != SruReturn::Ink2) table_->hideColumn(kCodeNonDeductible);
 
-    QPushButton* ok = Button(this, "cmdOK", "OK");
-    QPushButton* defaults = Button(this, "cmdStandard", "Standardfält");
-    QPushButton* cancel = Button(this, "cmdAvbryt", "Avbryt");
+    QPushButton* ok = MakeLayoutButton(this, "cmdOK", "OK");
+    QPushButton* defaults = MakeLayoutButton(this, "cmdStandard", "Standardfält");
+    QPushButton* cancel = MakeLayoutButton(this, "cmdAvbryt", "Avbryt");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok);
     buttons->addWidget(defaults);
@@ -89,8 +77,8 @@ void SruCodesDialog::Fill(const SruSettings& settings) {
         if (!account.InUse()) continue;
         int row = table_->rowCount();
         table_->insertRow(row);
-        table_->setItem(row, kCodeAccount, Fixed(QString::number(n)));
-        table_->setItem(row, kCodeName, Fixed(QStringFromCp1252(TrimRight(account.name))));
+        table_->setItem(row, kCodeAccount, MakeFixedItem(QString::number(n)));
+        table_->setItem(row, kCodeName, MakeFixedItem(QStringFromCp1252(TrimRight(account.name))));
         int field = SruFieldOf(kind_, settings, n);
         table_->setItem(row, kCodeField,
                         new QTableWidgetItem(field == 0 ? QString() : QString::number(field)));

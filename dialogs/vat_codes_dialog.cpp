@@ -8,6 +8,7 @@
 
 #include "shell/main_window.h"
 #include "text/cp1252.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -18,12 +19,6 @@ namespace {
 constexpr const char* kTitle = "Momskoder";
 constexpr const char* kObjectName = "FormMomskoder";
 enum Column { kAccount, kName, kBox };
-
-QTableWidgetItem* Fixed(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 QString BoxText(int box) {
     return box == 0 ? QString() : QStringLiteral("%1").arg(box, 2, 10, QChar('0'));
@@ -45,15 +40,9 @@ VatCodesDialog::VatCodesDialog(MainWindow& window, VatCodes codes)
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setMinimumSize(360, 400);
 
-    auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton* ok = button("cmdOK", "OK");
-    QPushButton* defaults = button("cmdStandard", "Standardkoder");
-    QPushButton* cancel = button("cmdAvbryt", "Avbryt");
+    QPushButton* ok = MakeLayoutButton(this, "cmdOK", "OK");
+    QPushButton* defaults = MakeLayoutButton(this, "cmdStandard", "Standardkoder");
+    QPushButton* cancel = MakeLayoutButton(this, "cmdAvbryt", "Avbryt");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok);
     buttons->addWidget(defaults);
@@ -80,8 +69,8 @@ void VatCodesDialog::Fill(const VatCodes& codes) {
         if (!account.InUse()) continue;
         int row = table_->rowCount();
         table_->insertRow(row);
-        table_->setItem(row, kAccount, Fixed(QString::number(n)));
-        table_->setItem(row, kName, Fixed(QStringFromCp1252(TrimRight(account.name))));
+        table_->setItem(row, kAccount, MakeFixedItem(QString::number(n)));
+        table_->setItem(row, kName, MakeFixedItem(QStringFromCp1252(TrimRight(account.name))));
         table_->setItem(row, kBox, new QTableWidgetItem(BoxText(VatBoxOf(codes, n, bas))));
     }
 }

@@ -26,6 +26,7 @@
 #include "text/cp1252.h"
 #include "text/text_conventions.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/field_text.h"
 #include "widgets/fit_captions.h"
 
@@ -38,12 +39,6 @@ constexpr const char* kFilter =
     "Kontoutdrag (*.xml *.csv *.txt *.xlsx)|*.xml;*.csv;*.txt;*.xlsx|Alla filer (*)|*";
 enum Column { kDate, kAmount, kText, kAccount, kVat, kStatus, kColumns };
 constexpr int kProgressStep = 500;
-
-QTableWidgetItem* Fixed(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 void Tell(MainWindow& window, const std::string& text, Icon icon = Icon::Warning) {
     window.Ask({icon == Icon::Warning ? "Felmeddelande" : "Meddelande", text, icon, Buttons::Ok});
@@ -246,16 +241,10 @@ BankWindow::BankWindow(MainWindow& window, std::string statement_bytes, BankRead
     progress_->setObjectName("prgLas");
     progress_->setTextVisible(false);
 
-    auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton* post = button("cmdBokfor", "Bokför markerade");
-    QPushButton* rule = button("cmdRegel", "Spara som regel");
-    QPushButton* rules = button("cmdRegler", "Regler...");
-    QPushButton* close_button = button("cmdStang", "Stäng");
+    QPushButton* post = MakeLayoutButton(this, "cmdBokfor", "Bokför markerade");
+    QPushButton* rule = MakeLayoutButton(this, "cmdRegel", "Spara som regel");
+    QPushButton* rules = MakeLayoutButton(this, "cmdRegler", "Regler...");
+    QPushButton* close_button = MakeLayoutButton(this, "cmdStang", "Stäng");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(post);
     buttons->addWidget(rule);
@@ -294,11 +283,11 @@ void BankWindow::Fill() {
         const int row = static_cast<int>(i);
         std::string amount = BankAmountText(line.ore);
         if (line.currency != "SEK") amount += " " + Utf8FromCp1252(line.currency);
-        auto* amount_item = Fixed(ToQString(amount));
+        auto* amount_item = MakeFixedItem(ToQString(amount));
         amount_item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setItem(row, kDate, Fixed(ToQString(BankDateText(line.date))));
+        table_->setItem(row, kDate, MakeFixedItem(ToQString(BankDateText(line.date))));
         table_->setItem(row, kAmount, amount_item);
-        table_->setItem(row, kText, Fixed(QStringFromCp1252(BankVoucherText(line))));
+        table_->setItem(row, kText, MakeFixedItem(QStringFromCp1252(BankVoucherText(line))));
         std::string account;
         if (p.counter_account != 0) {
             account = ledger && ledger->accounts.at(p.counter_account).InUse()
@@ -315,7 +304,7 @@ void BankWindow::Fill() {
         }
         table_->setItem(row, kAccount, account_item);
         table_->setItem(row, kVat, vat_item);
-        table_->setItem(row, kStatus, Fixed(ToQString(BankStatusText(p))));
+        table_->setItem(row, kStatus, MakeFixedItem(ToQString(BankStatusText(p))));
         if (CanPost(p) && !p.maybe_posted) {
             table_->selectionModel()->select(
                 table_->model()->index(row, 0),

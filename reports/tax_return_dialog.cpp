@@ -21,6 +21,7 @@
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -35,19 +36,6 @@ enum AdjustmentColumn { kAdjField, kAdjName, kAdjAmount };
 void Tell(MainWindow& window, const std::string& title, const std::string& text,
           Icon icon = Icon::Warning) {
     window.Ask({title, text, icon, Buttons::Ok});
-}
-
-QTableWidgetItem* Fixed(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Whole kronor as typed: blanks between the digits allowed, a minus first.
@@ -118,10 +106,10 @@ TaxReturnDialog::TaxReturnDialog(MainWindow& window) : QDialog(&window), window_
     adjustments_->horizontalHeader()->setSectionResizeMode(kAdjName, QHeaderView::Stretch);
     adjustments_->setMinimumSize(520, 260);
 
-    QPushButton* show = Button(this, "cmdVisa", "Visa deklarationsunderlag");
-    QPushButton* save = Button(this, "cmdSpara", "Spara SRU-filer...");
-    QPushButton* codes = Button(this, "cmdKoder", "SRU-koder...");
-    QPushButton* close = Button(this, "cmdStang", "Stäng");
+    QPushButton* show = MakeLayoutButton(this, "cmdVisa", "Visa deklarationsunderlag");
+    QPushButton* save = MakeLayoutButton(this, "cmdSpara", "Spara SRU-filer...");
+    QPushButton* codes = MakeLayoutButton(this, "cmdKoder", "SRU-koder...");
+    QPushButton* close = MakeLayoutButton(this, "cmdStang", "Stäng");
     show->setDefault(true);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {show, save, codes, close}) buttons->addWidget(b);
@@ -170,9 +158,9 @@ void TaxReturnDialog::KindChanged() {
         if (!IsAdjustableField(kind, f.code)) continue;
         int row = adjustments_->rowCount();
         adjustments_->insertRow(row);
-        adjustments_->setItem(row, kAdjField, Fixed(QString::number(f.code)));
+        adjustments_->setItem(row, kAdjField, MakeFixedItem(QString::number(f.code)));
         std::string name = (f.row.empty() || f.name.starts_with(f.row) ? "" : f.row + " ") + f.name;
-        adjustments_->setItem(row, kAdjName, Fixed(QString::fromUtf8(name)));
+        adjustments_->setItem(row, kAdjName, MakeFixedItem(QString::fromUtf8(name)));
         auto it = sru_.adjustments.find(f.code);
         adjustments_->setItem(
             row, kAdjAmount,

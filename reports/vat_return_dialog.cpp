@@ -22,6 +22,7 @@
 #include "shell/main_window.h"
 #include "text/cp1252.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/dialog_fields.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -87,16 +88,10 @@ VatReturnDialog::VatReturnDialog(MainWindow& window) : QDialog(&window), window_
     form->addRow(QString::fromUtf8("Månad/kvartal:"), period_);
     form->addRow(QStringLiteral("Organisationsnummer:"), org_nr_);
 
-    auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    QPushButton* show = button("cmdVisa", "Visa rapport");
-    QPushButton* eskd = button("cmdEskd", "Spara fil för e-tjänsten...");
-    QPushButton* post = button("cmdBokfor", "Bokför momsavräkning");
-    QPushButton* close = button("cmdStang", "Stäng");
+    QPushButton* show = MakeLayoutButton(this, "cmdVisa", "Visa rapport");
+    QPushButton* eskd = MakeLayoutButton(this, "cmdEskd", "Spara fil för e-tjänsten...");
+    QPushButton* post = MakeLayoutButton(this, "cmdBokfor", "Bokför momsavräkning");
+    QPushButton* close = MakeLayoutButton(this, "cmdStang", "Stäng");
     show->setDefault(true);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {show, eskd, post, close}) buttons->addWidget(b);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidgetItem>
 
 #include "widgets/field_look.h"
 #include "widgets/twips.h"
@@ -68,6 +69,19 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+QPushButton* MakeLayoutButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QTableWidgetItem* MakeFixedItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
 }
 
 void PressOnEnter(QWidget* form) {

@@ -10,6 +10,7 @@ class QEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidgetItem;
 class QWidget;
 
 namespace mivra {
@@ -23,6 +24,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
 // Buttons that Enter in a field never presses.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
                         int width, int height);
+// The same for a window that Qt's layouts arrange; `caption` is UTF-8.
+QPushButton* MakeLayoutButton(QWidget* parent, const char* name, const char* caption);
+
+// A table cell that shows what the user cannot change there.
+QTableWidgetItem* MakeFixedItem(const QString& text);
 
 // Enter presses the button of `form` that has the focus, as Space does; the
 // fields keep their own Enter. For forms whose buttons are not pressed by
