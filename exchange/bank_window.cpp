@@ -52,6 +52,21 @@ std::optional<int> LeadingAccount(const std::string& text) {
     return std::stoi(std::string(t.substr(0, 4)));
 }
 
+// OK and Avbryt at the right, answering `dialog`.
+QHBoxLayout* OkCancelRow(QDialog* dialog) {
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName("cmdOK");
+    auto* cancel = new QPushButton(QStringLiteral("Avbryt"), dialog);
+    cancel->setObjectName("cmdAvbryt");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
+}
+
 // The rules file as text, edited whole and checked before it is saved.
 class RulesDialog final : public QDialog {
   public:
@@ -68,20 +83,11 @@ class RulesDialog final : public QDialog {
         edit_->setObjectName("txtRegler");
         edit_->setPlainText(ToQString(text));
         edit_->setMinimumSize(480, 300);
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName("cmdOK");
-        auto* cancel = new QPushButton(QStringLiteral("Avbryt"), this);
-        cancel->setObjectName("cmdAvbryt");
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
+        QHBoxLayout* buttons = OkCancelRow(this);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(help);
         layout->addWidget(edit_);
         layout->addLayout(buttons);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         FixFormSize(this);
     }
     std::string text() const {
@@ -147,14 +153,7 @@ class CsvMappingDialog final : public QDialog {
         form->addRow(QStringLiteral("Datumformat:"), format_);
         form->addRow(QStringLiteral("Teckenkodning:"), encoding_);
         form->addRow(QStringLiteral("Rubrikrader att hoppa över:"), headers_);
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName("cmdOK");
-        auto* cancel = new QPushButton(QStringLiteral("Avbryt"), this);
-        cancel->setObjectName("cmdAvbryt");
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
+        QHBoxLayout* buttons = OkCancelRow(this);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(
             QStringLiteral("Kolumnerna räknas från 1. Beskrivningen sparas för bankkonto %1.")
@@ -163,8 +162,6 @@ class CsvMappingDialog final : public QDialog {
         layout->addWidget(preview);
         layout->addLayout(form);
         layout->addLayout(buttons);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         FixFormSize(this);
     }
 
