@@ -24,8 +24,8 @@ int RunArkivera(const CliArgs& args, CliIo& io) {
     std::vector<std::string> words;
     int wait_seconds = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
-            wait_seconds = *ParseWaitSeconds(args[++i]);
+        if (auto seconds = TakeWaitOption(args, i)) {
+            wait_seconds = *seconds;
         } else if (args[i].starts_with("--")) {
             io.err << kArkiveraUsage;
             return 2;

@@ -91,8 +91,8 @@ std::optional<BankArgs> ParseBankArgs(const CliArgs& args, CliIo& io) {
             parsed.account = AccountNumber(args[++i]);
         } else if (a == "--regler" && has_value) {
             parsed.rules_path = args[++i];
-        } else if (a == "--wait" && has_value && ParseWaitSeconds(args[i + 1])) {
-            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
+        } else if (auto seconds = TakeWaitOption(args, i)) {
+            parsed.wait_seconds = *seconds;
         } else if (a == "--bokför") {
             parsed.post = true;
         } else if (a == "--force") {

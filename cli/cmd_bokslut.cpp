@@ -40,8 +40,8 @@ std::optional<BokslutArgs> ParseBokslutArgs(const CliArgs& args, std::ostream& e
             parsed.date = args[++i];
         } else if (a == "--again") {
             parsed.again = true;
-        } else if (a == "--wait" && has_value && ParseWaitSeconds(args[i + 1])) {
-            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
+        } else if (auto seconds = TakeWaitOption(args, i)) {
+            parsed.wait_seconds = *seconds;
         } else if (parsed.path.empty() && !a.starts_with("--")) {
             parsed.path = a;
         } else {

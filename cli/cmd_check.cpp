@@ -53,8 +53,8 @@ int RunCheck(const CliArgs& args, CliIo& io) {
         const std::string& a = args[i];
         if (a == "--repair") {
             repair = true;
-        } else if (a == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
-            wait_seconds = *ParseWaitSeconds(args[++i]);
+        } else if (auto seconds = TakeWaitOption(args, i)) {
+            wait_seconds = *seconds;
         } else if (path.empty() && !a.starts_with("--")) {
             path = a;
         } else {

@@ -29,8 +29,8 @@ std::optional<KorrigeraArgs> ParseKorrigeraArgs(const CliArgs& args, std::ostrea
             parsed.date = args[++i];
         } else if (args[i] == "--force") {
             parsed.force = true;
-        } else if (args[i] == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
-            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
+        } else if (auto seconds = TakeWaitOption(args, i)) {
+            parsed.wait_seconds = *seconds;
         } else if (!args[i].starts_with("--")) {
             words.push_back(args[i]);
         } else {

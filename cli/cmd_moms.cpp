@@ -65,12 +65,8 @@ std::optional<std::string> ParseMomsOptions(const CliArgs& args, MomsOptions& o)
             if (i + 1 >= args.size()) return a + " saknar värde.";
             o.wait_seconds = ParseWaitSeconds(args[++i]);
             if (!o.wait_seconds) return "--wait väntar sig sekunder, 0 till 86400: " + args[i];
-        } else if (a.starts_with("-") && a.size() > 1) {
-            return "Okänt argument: " + a;
-        } else if (o.ledger_path.empty()) {
-            o.ledger_path = a;
-        } else {
-            return "Bara en bokföringsbok kan anges.";
+        } else if (auto why = TakeLedgerWord(a, o.ledger_path)) {
+            return why;
         }
     }
     if (o.ledger_path.empty()) return "Ange bokföringsboken.";

@@ -28,8 +28,8 @@ std::optional<PostArgs> ParsePostArgs(const CliArgs& args, std::ostream& err) {
             parsed.voucher.date = args[++i];
         } else if (a == "--text" && left >= 1) {
             parsed.voucher.text = args[++i];
-        } else if (a == "--wait" && left >= 1 && ParseWaitSeconds(args[i + 1])) {
-            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
+        } else if (auto seconds = TakeWaitOption(args, i)) {
+            parsed.wait_seconds = *seconds;
         } else if (a == "--force") {
             parsed.force = true;
         } else if (a == "--row" && left >= 2) {

@@ -115,8 +115,8 @@ int RunSieImport(const CliArgs& args, CliIo& io) {
             append = true;
         } else if (a == "--force") {
             force = true;
-        } else if (a == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
-            wait_seconds = ParseWaitSeconds(args[++i]);
+        } else if (auto seconds = TakeWaitOption(args, i)) {
+            wait_seconds = seconds;
         } else if (a == "--split-via" && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (v.size() != 4 || v.find_first_not_of("0123456789") != std::string::npos ||

@@ -59,12 +59,8 @@ std::optional<std::string> ParseSruOptions(const CliArgs& args, SruOptions& o) {
             }
             o.form = ParseSruReturn(v);
             if (!o.form) return "--form ska vara INK2 eller NE: " + v;
-        } else if (a.starts_with("-") && a.size() > 1) {
-            return "Okänt argument: " + a;
-        } else if (o.ledger_path.empty()) {
-            o.ledger_path = a;
-        } else {
-            return "Bara en bokföringsbok kan anges.";
+        } else if (auto why = TakeLedgerWord(a, o.ledger_path)) {
+            return why;
         }
     }
     if (o.ledger_path.empty()) return "Ange bokföringsboken.";

@@ -26,8 +26,8 @@ std::optional<UnderlagArgs> ParseUnderlagArgs(const CliArgs& args) {
     UnderlagArgs parsed;
     std::vector<std::string> words;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--wait" && i + 1 < args.size() && ParseWaitSeconds(args[i + 1])) {
-            parsed.wait_seconds = *ParseWaitSeconds(args[++i]);
+        if (auto seconds = TakeWaitOption(args, i)) {
+            parsed.wait_seconds = *seconds;
         } else if (args[i] == "--felaktig" && i + 2 < args.size()) {
             parsed.wrong = ParseVoucherNo(args[i + 1]);
             if (!parsed.wrong || *parsed.wrong < 1) return std::nullopt;

@@ -115,6 +115,14 @@ CalendarDate TodayOnThisMachine();
 
 // "--wait SECONDS" of the writing commands: whole seconds, 0 to 86400.
 std::optional<int> ParseWaitSeconds(const std::string& text);
+// "--wait SECONDS" at args[i]: the seconds, with i moved onto them. Nothing,
+// and i left alone, for any other word or when no valid seconds follow, so
+// the command reports the word as it reports any it does not know.
+std::optional<int> TakeWaitOption(const CliArgs& args, std::size_t& i);
+
+// A word that is no option of the command: the ledger, which it sets. Why
+// not, when it looks like an option or a ledger is named already.
+std::optional<std::string> TakeLedgerWord(const std::string& word, std::string& ledger_path);
 
 // The one writer's lock on `path` for the rest of the command. When another
 // program holds the ledger this says so on stderr and gives nothing; the

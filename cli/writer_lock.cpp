@@ -14,6 +14,20 @@ std::optional<int> ParseWaitSeconds(const std::string& text) {
     return seconds;
 }
 
+std::optional<int> TakeWaitOption(const CliArgs& args, std::size_t& i) {
+    if (args[i] != "--wait" || i + 1 >= args.size()) return std::nullopt;
+    auto seconds = ParseWaitSeconds(args[i + 1]);
+    if (seconds) ++i;
+    return seconds;
+}
+
+std::optional<std::string> TakeLedgerWord(const std::string& word, std::string& ledger_path) {
+    if (word.starts_with("-") && word.size() > 1) return "Okänt argument: " + word;
+    if (!ledger_path.empty()) return "Bara en bokföringsbok kan anges.";
+    ledger_path = word;
+    return std::nullopt;
+}
+
 std::optional<std::shared_ptr<FileLock>> TakeWriterLock(CliIo& io, const std::string& path,
                                                         int wait_seconds) {
     LockAttempt attempt = io.files.LockExclusive(path, wait_seconds);

@@ -122,6 +122,30 @@ TEST_F(LedgerSafetyCli, AWritingCommandOnALockedLedgerSaysSoAndWritesNothing) {
     EXPECT_EQ(Cli({"post", path, "--wait", "x"}).code, 2);
 }
 
+TEST_F(LedgerSafetyCli, AWaitWithoutWholeSecondsIsAnArgumentNoWritingCommandAccepts) {
+    const std::string before = test::ReadAll(path);
+    const std::string sie = dir.File("kassa.si");
+    test::WriteAll(
+        sie, "#VER A 1 20150310 KASSA\r\n{\r\n#TRANS 1920 {} 5\r\n#TRANS 3000 {} -5\r\n}\r\n");
+    for (const char* seconds : {"x", "-1", "86401"}) {
+        for (const CliArgs& args :
+             {Post(1, {"--wait", seconds}), CliArgs{"check", path, "--repair", "--wait", seconds},
+              CliArgs{"korrigera", path, "1", "--wait", seconds},
+              CliArgs{"bokslut", path, "--wait", seconds},
+              CliArgs{"bank", path, dir.File("utdrag.csv"), "--wait", seconds},
+              CliArgs{"sie-import", "--append", sie, path, "--wait", seconds},
+              CliArgs{"underlag", path, "--wait", seconds},
+              CliArgs{"arkivera", path, dir.File("arkiv"), "--wait", seconds}}) {
+            auto r = Cli(args);
+            EXPECT_EQ(r.code, 2) << args[0] << " " << seconds << ": " << r.err;
+            EXPECT_EQ(r.out, "") << args[0];
+        }
+    }
+    // "--wait" as the last word has no seconds either.
+    EXPECT_EQ(Cli({"check", path, "--repair", "--wait"}).code, 2);
+    EXPECT_TRUE(test::ReadAll(path) == before);
+}
+
 TEST_F(LedgerSafetyCli, PostingRefusesAFileThatGrewBehindItsBack) {
     auto opened = OpenLedger(DiskFiles(), path);
     ASSERT_TRUE(opened);

@@ -89,6 +89,7 @@ TEST_F(CliMoms, UsageErrorsExitTwoAndRefusalsOneWritingNothing) {
         {{}, 2, "Ange perioden"},
         {{"--period", "2015-13"}, 2, "ÅÅÅÅ-MM"},
         {{"--period", "2015-01", "--hej"}, 2, "Okänt argument: --hej"},
+        {{"--period", "2015-01", "andra.bok"}, 2, "Bara en bokföringsbok kan anges."},
         {{"--period", "2015-01", "--force"}, 2, "--force gäller bara"},
         {{"--period", "2015-01", "--orgnr"}, 2, "--orgnr saknar värde"},
         {{"--period", "2016-01", "-o", out}, 1, "ligger utanför räkenskapsåret"},

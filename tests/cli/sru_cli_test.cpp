@@ -101,6 +101,8 @@ TEST_F(CliSru, RefusalsAndUsageErrorsWriteNothing) {
         {{"sru", ledger, "--form", "INK3"}, 2, "--form ska vara INK2 eller NE: INK3"},
         {{"sru", ledger, "--form", "NE", "--orgnr", "556036-0793"}, 2, "--orgnr gäller bara INK2"},
         {{"sru", ledger, "--form", "INK2", "--ut"}, 2, "--ut saknar värde"},
+        {{"sru", ledger, "andra.bok", "--form", "INK2"}, 2, "Bara en bokföringsbok kan anges."},
+        {{"sru", ledger, "--form", "INK2", "-x"}, 2, "Okänt argument: -x"},
         {{"sru", ledger, "--form", "INK2", "--ut", out_dir},
          1,
          "INK2 behöver aktiebolagets organisationsnummer"},
