@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_ledger.h"
 #include "exchange/bank_posting.h"
 #include "exchange/sie_import.h"
 #include "ledger/create_ledger.h"
@@ -23,18 +24,6 @@ namespace fs = std::filesystem;
 constexpr int kLines = 10000;
 constexpr int kVouchers = 5000;
 constexpr int kCounterparties = 400;
-
-class SilentUi final : public UserInterface {
-  public:
-    Answer ShowMessage(const MessageBox&) override { return Answer::Ok; }
-    std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::size_t> ChooseButton(const MessageBox&,
-                                            const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-};
 
 std::string Counterparty(int i) { return "Leverant\xC3\xB6r nummer " + std::to_string(i); }
 
@@ -65,9 +54,7 @@ class BankFixture {
             (fs::temp_directory_path() / ("mivra-bank-bench-" + std::to_string(getpid()))).string();
         fs::create_directories(folder_);
         path_ = folder_ + "/bank.bok";
-        SilentUi ui;
-        CreateContext ctx{DiskFiles(), ui, "/nonexistent-program-folder", "", {2015, 1, 1}};
-        if (!CreateLedger(ctx, path_, {.interactive = false, .starter_chart = false})) return;
+        if (!CreateEmptyBenchLedger(path_)) return;
         auto opened = OpenLedger(DiskFiles(), path_);
         if (!opened) return;
         Ledger& ledger = opened->ledger;

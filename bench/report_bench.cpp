@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_ledger.h"
 #include "entry/voucher_search.h"
 #include "exchange/sie_export.h"
 #include "exchange/sie_import.h"
@@ -35,18 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kAccountsInUse = 60;
 
-class SilentUi final : public UserInterface {
-  public:
-    Answer ShowMessage(const MessageBox&) override { return Answer::Ok; }
-    std::optional<std::string> ChooseFile(const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::size_t> ChooseButton(const MessageBox&,
-                                            const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-};
-
 // Sixty accounts spread over the chart: assets, liabilities, income, costs.
 std::vector<int> BenchAccounts() {
     std::vector<int> accounts;
@@ -56,10 +45,7 @@ std::vector<int> BenchAccounts() {
 
 // Writes the ledger through the program's own file code; false on any error.
 bool GenerateLedger(const std::string& path) {
-    SilentUi ui;
-    CreateContext ctx{DiskFiles(), ui, "/nonexistent-program-folder", "", {2015, 1, 1}};
-    auto created = CreateLedger(ctx, path, {.interactive = false, .starter_chart = false});
-    if (!created) return false;
+    if (!CreateEmptyBenchLedger(path)) return false;
     auto opened = OpenLedger(DiskFiles(), path);
     if (!opened) return false;
     Ledger& ledger = opened->ledger;
