@@ -156,11 +156,7 @@ double BalanceYearResult(const Ledger& ledger) {
 
 std::string BalanceReport(const Ledger& ledger) {
     BalanceWriter b(ledger);
-    WriteChartReportTitle(b.writer(), "BALANSRAPPORT F\xD6R ", ledger);
-    WriteVoucherRangeC(b.writer(), ledger.next_voucher_no);
-    b.EmptyLine();
-    b.writer().At(1, kColumnHeads).EndLine();
-    WriteRuleLine(b.writer());
+    WriteChartReportHead(b.writer(), "BALANSRAPPORT F\xD6R ", ledger, kColumnHeads);
 
     double year_result = BalanceYearResult(ledger);
     if (ledger.IsEuBas()) {

@@ -17,6 +17,15 @@ void WriteChartReportTitle(ColumnWriter& w, std::string_view title, const Ledger
     WriteFiscalYearLine(w, ledger.properties);
 }
 
+void WriteChartReportHead(ColumnWriter& w, std::string_view title, const Ledger& ledger,
+                          std::string_view column_heads) {
+    WriteChartReportTitle(w, title, ledger);
+    WriteVoucherRangeC(w, ledger.next_voucher_no);
+    w.EndLine();
+    w.At(1, column_heads).EndLine();
+    WriteRuleLine(w);
+}
+
 std::string AccountCaption(int number, const AccountRecord& account) {
     return std::to_string(number) + ' ' + PadField(account.name, kAccountNameWidth);
 }

@@ -142,11 +142,7 @@ void WriteEuBasBody(IncomeWriter& s) {
 
 std::string IncomeStatement(const Ledger& ledger) {
     IncomeWriter s(ledger);
-    WriteChartReportTitle(s.writer(), "RESULTATRAPPORT F\xD6R ", ledger);
-    WriteVoucherRangeC(s.writer(), ledger.next_voucher_no);
-    s.EmptyLine();
-    s.writer().At(1, kColumnHeads).EndLine();
-    WriteRuleLine(s.writer());
+    WriteChartReportHead(s.writer(), "RESULTATRAPPORT F\xD6R ", ledger, kColumnHeads);
 
     if (ledger.IsEuBas()) {
         WriteEuBasBody(s);
