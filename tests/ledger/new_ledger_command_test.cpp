@@ -56,6 +56,20 @@ class PropertiesAnswerer {
     QWidget* last_ = nullptr;
 };
 
+// A new ledger at `path` importing from `source` through all three steps,
+// its balances carried over although they do not sum to zero.
+void ScriptImportingCreation(test::ScriptedUi& ui, const std::string& path,
+                             const std::string& source) {
+    ui.ChooseNext(path);
+    ui.ChooseNext(source);
+    ui.AnswerNext(Answer::Ok);   // creating
+    ui.AnswerNext(Answer::Yes);  // import
+    ui.AnswerNext(Answer::Ok);   // step 1
+    ui.AnswerNext(Answer::Yes);  // step 2
+    ui.AnswerNext(Answer::Yes);  // balances that do not sum to zero
+    ui.AnswerNext(Answer::Yes);  // step 3
+}
+
 std::vector<std::string> Titles(const test::ScriptedUi& ui) {
     std::vector<std::string> t;
     for (const auto& b : ui.shown) t.push_back(b.title);
@@ -130,14 +144,7 @@ class NewLedgerCommandTest : public QObject {
                        "Momsredovisad=150101-150331\r\nEgen=1\r\n");
         test::WriteAll(VatCodesPath(source), "3911 08\r\n");
 
-        h.ui.ChooseNext(path);
-        h.ui.ChooseNext(source);
-        h.ui.AnswerNext(Answer::Ok);   // creating
-        h.ui.AnswerNext(Answer::Yes);  // import
-        h.ui.AnswerNext(Answer::Ok);   // step 1
-        h.ui.AnswerNext(Answer::Yes);  // step 2
-        h.ui.AnswerNext(Answer::Yes);  // import although the balances do not sum to zero
-        h.ui.AnswerNext(Answer::Yes);  // step 3
+        ScriptImportingCreation(h.ui, path, source);
         PropertiesAnswerer properties;
         h.window->action("mnu_open_new")->trigger();
 
@@ -419,14 +426,7 @@ class NewLedgerCommandTest : public QObject {
         const std::string source = h.dir.File("2015.bok");
         LastYear().Save(source);
         const std::string path = h.dir.File("2016.bok");
-        h.ui.ChooseNext(path);
-        h.ui.ChooseNext(source);
-        h.ui.AnswerNext(Answer::Ok);   // creating
-        h.ui.AnswerNext(Answer::Yes);  // import
-        h.ui.AnswerNext(Answer::Ok);   // step 1
-        h.ui.AnswerNext(Answer::Yes);  // step 2
-        h.ui.AnswerNext(Answer::Yes);  // carry over balances that do not sum to zero
-        h.ui.AnswerNext(Answer::Yes);  // step 3
+        ScriptImportingCreation(h.ui, path, source);
         PropertiesAnswerer properties;
         QCOMPARE(BokSelect(*h.window), path);
         QVERIFY(!h.terminator.ended);
