@@ -119,6 +119,20 @@ TEST(VatReturn, PeriodsIncludeTheirFirstAndLastDayOnly) {
     EXPECT_EQ(Compute(fixture->ledger, {150101, 150331}).Box(5), 400);
 }
 
+// A case of choice and period: the period it resolves to, or nothing and a
+// part of the refusal.
+template <typename Case>
+void ExpectResolved(const Case& c, const Outcome<VatPeriod>& period) {
+    if (c.period) {
+        ASSERT_TRUE(period.ok()) << c.text << ": " << period.failure().message.text;
+        EXPECT_EQ(period.value(), *c.period) << c.text;
+    } else {
+        ASSERT_FALSE(period.ok()) << c.text;
+        EXPECT_NE(period.failure().message.text.find(c.refusal_part), std::string::npos)
+            << c.text << ": " << period.failure().message.text;
+    }
+}
+
 TEST(VatPeriod, ChoicesResolveInsideTheFiscalYearOnly) {
     LedgerProperties calendar{"X", 150101, 151231};
     LedgerProperties broken{"X", 150701, 160630};
@@ -147,14 +161,7 @@ TEST(VatPeriod, ChoicesResolveInsideTheFiscalYearOnly) {
         auto choice = ParseVatPeriodChoice(c.text);
         ASSERT_TRUE(choice) << c.text;
         auto period = ResolveVatPeriod(*choice, c.props);
-        if (c.period) {
-            ASSERT_TRUE(period.ok()) << c.text << ": " << period.failure().message.text;
-            EXPECT_EQ(*period, *c.period) << c.text;
-        } else {
-            ASSERT_FALSE(period.ok()) << c.text;
-            EXPECT_NE(period.failure().message.text.find(c.refusal_part), std::string::npos)
-                << c.text << ": " << period.failure().message.text;
-        }
+        ExpectResolved(c, period);
     }
     for (const char* bad :
          {"2015-13", "2015-00", "2015-Q5", "2015-3", "15-03", "2015/03", "", "kvartal"}) {
@@ -490,14 +497,7 @@ TEST(VatPeriod, AQuarterAcrossTheTurnOfABrokenYearTakesTheOtherYearsLedger) {
         auto choice = ParseVatPeriodChoice(c.text);
         ASSERT_TRUE(choice) << c.text;
         auto period = ResolveVatPeriod(*choice, year, c.other);
-        if (c.period) {
-            ASSERT_TRUE(period.ok()) << c.text << ": " << period.failure().message.text;
-            EXPECT_EQ(*period, *c.period) << c.text;
-        } else {
-            ASSERT_FALSE(period.ok()) << c.text;
-            EXPECT_NE(period.failure().message.text.find(c.refusal_part), std::string::npos)
-                << c.text << ": " << period.failure().message.text;
-        }
+        ExpectResolved(c, period);
     }
     const std::pair<const char*, bool> needs[] = {{"2015-Q2", true},  {"2016-Q2", true},
                                                   {"2015-06", false}, {"2015-04", false},
