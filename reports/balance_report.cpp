@@ -57,6 +57,16 @@ class BalanceWriter {
     }
 
     void Heading(int column, const char* text) { w_.At(column, text).EndLine(); }
+
+    // A group under its heading, closed by its sum line; returns its sum as
+    // AccountLines does.
+    double WholeGroup(const char* heading, Group group, Side side) {
+        Heading(kGroupColumn, heading);
+        const double group_sum = AccountLines(group, side);
+        GroupSum(side == Side::Asset ? group_sum : -group_sum);
+        return group_sum;
+    }
+
     void EmptyLine() { w_.EndLine(); }
 
     void GroupSum(double value) {
@@ -84,31 +94,16 @@ class BalanceWriter {
 
 void WriteBasBody(BalanceWriter& b, double year_result) {
     b.Heading(kSectionColumn, "TILLG\xC5NGAR");
-    b.Heading(kGroupColumn, "OMS\xC4TTNINGSTILLG\xC5NGAR");
-    double group_sum = b.AccountLines({1000, 1599}, Side::Asset);
-    b.GroupSum(group_sum);
-    double section_total = group_sum;
-    b.Heading(kGroupColumn, "ANL\xC4GGNINGSTILLG\xC5NGAR");
-    group_sum = b.AccountLines({1600, 1999}, Side::Asset);
-    b.GroupSum(group_sum);
-    section_total += group_sum;
+    double section_total = b.WholeGroup("OMS\xC4TTNINGSTILLG\xC5NGAR", {1000, 1599}, Side::Asset);
+    section_total += b.WholeGroup("ANL\xC4GGNINGSTILLG\xC5NGAR", {1600, 1999}, Side::Asset);
     b.SectionTotal("SUMMA TILLG\xC5NGAR", section_total);
 
     b.Heading(kSectionColumn, "SKULDER OCH EGET KAPITAL");
-    b.Heading(kGroupColumn, "KORTFRISTIGA SKULDER");
-    group_sum = b.AccountLines({2000, 2699}, Side::Liability);
-    b.GroupSum(-group_sum);
-    section_total = group_sum;
-    b.Heading(kGroupColumn, "L\xC5NGFRISTIGA SKULDER");
-    group_sum = b.AccountLines({2700, 2799}, Side::Liability);
-    b.GroupSum(-group_sum);
-    section_total += group_sum;
-    b.Heading(kGroupColumn, "OBESKATTADE RESERVER");
-    group_sum = b.AccountLines({2800, 2899}, Side::Liability);
-    b.GroupSum(-group_sum);
-    section_total += group_sum;
+    section_total = b.WholeGroup("KORTFRISTIGA SKULDER", {2000, 2699}, Side::Liability);
+    section_total += b.WholeGroup("L\xC5NGFRISTIGA SKULDER", {2700, 2799}, Side::Liability);
+    section_total += b.WholeGroup("OBESKATTADE RESERVER", {2800, 2899}, Side::Liability);
     b.Heading(kGroupColumn, "EGET KAPITAL");
-    group_sum = b.AccountLines({2900, 2999}, Side::Liability);
+    const double group_sum = b.AccountLines({2900, 2999}, Side::Liability);
     section_total += group_sum;
     // Always written for BAS, also for a result of zero.
     b.ResultLine(year_result);
@@ -127,16 +122,11 @@ void WriteEuBasBody(BalanceWriter& b, double year_result) {
     b.Heading(kSectionColumn, "SKULDER OCH EGET KAPITAL");
     b.EmptyLine();
     // From the highest account numbers down.
-    b.Heading(kGroupColumn, "SKULDER");
-    double group_sum = b.AccountLines({2300, 2999}, Side::Liability);
-    b.GroupSum(-group_sum);
-    section_total = group_sum;
-    b.Heading(kGroupColumn, "OBESKATTADE RESERVER OCH AVS\xC4TTNINGAR");
-    group_sum = b.AccountLines({2100, 2299}, Side::Liability);
-    b.GroupSum(-group_sum);
-    section_total += group_sum;
+    section_total = b.WholeGroup("SKULDER", {2300, 2999}, Side::Liability);
+    section_total +=
+        b.WholeGroup("OBESKATTADE RESERVER OCH AVS\xC4TTNINGAR", {2100, 2299}, Side::Liability);
     b.Heading(kGroupColumn, "EGET KAPITAL");
-    group_sum = b.AccountLines({2000, 2099}, Side::Liability);
+    const double group_sum = b.AccountLines({2000, 2099}, Side::Liability);
     section_total += group_sum;
     if (std::fabs(year_result) > kAmountTolerance) b.ResultLine(year_result);
     b.GroupSum(-group_sum + year_result);
