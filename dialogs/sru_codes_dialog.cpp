@@ -1,14 +1,11 @@
 #include "dialogs/sru_codes_dialog.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
+#include "dialogs/account_code_table.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
-#include "widgets/dialog_fields.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -33,36 +30,21 @@ SruCodesDialog::SruCodesDialog(MainWindow& window, SruReturn kind, SruSettings s
         QString::fromUtf8(std::string(kCodesTitle) + " - " + std::string(SruReturnName(kind))));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    table_ = new QTableWidget(0, 4, this);
-    table_->setObjectName("tblSrukoder");
-    table_->setHorizontalHeaderLabels({QStringLiteral("Konto"), QStringLiteral("Namn"),
-                                       QString::fromUtf8("Fält"),
-                                       QStringLiteral("Ej avdragsgill")});
-    table_->verticalHeader()->setVisible(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setMinimumSize(460, 400);
+    AccountCodeParts parts =
+        LayOutAccountCodeDialog(this, "tblSrukoder",
+                                {QStringLiteral("Konto"), QStringLiteral("Namn"),
+                                 QString::fromUtf8("Fält"), QStringLiteral("Ej avdragsgill")},
+                                {460, 400}, "Standardfält");
+    table_ = parts.table;
     if (kind_ != SruReturn::Ink2) table_->hideColumn(kCodeNonDeductible);
 
-    QPushButton* ok = MakeLayoutButton(this, "cmdOK", "OK");
-    QPushButton* defaults = MakeLayoutButton(this, "cmdStandard", "Standardfält");
-    QPushButton* cancel = MakeLayoutButton(this, "cmdAvbryt", "Avbryt");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table_);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] { Save(); });
-    connect(defaults, &QPushButton::clicked, this, [this] {
+    connect(parts.ok, &QPushButton::clicked, this, [this] { Save(); });
+    connect(parts.defaults, &QPushButton::clicked, this, [this] {
         SruSettings plain = loaded_;
         plain.account_fields.clear();
         plain.non_deductible.clear();
         Fill(plain);
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     Fill(loaded_);
     FixFormSize(this);
 }
@@ -72,13 +54,7 @@ void SruCodesDialog::Fill(const SruSettings& settings) {
     table_->setRowCount(0);
     if (!ledger) return;
     const std::set<int> non_deductible = NonDeductibleAccounts(settings);
-    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
-        const AccountRecord& account = ledger->accounts.at(n);
-        if (!account.InUse()) continue;
-        int row = table_->rowCount();
-        table_->insertRow(row);
-        table_->setItem(row, kCodeAccount, MakeFixedItem(QString::number(n)));
-        table_->setItem(row, kCodeName, MakeFixedItem(QStringFromCp1252(TrimRight(account.name))));
+    AddAccountRows(table_, ledger->accounts, [&](int row, int n) {
         int field = SruFieldOf(kind_, settings, n);
         table_->setItem(row, kCodeField,
                         new QTableWidgetItem(field == 0 ? QString() : QString::number(field)));
@@ -86,7 +62,7 @@ void SruCodesDialog::Fill(const SruSettings& settings) {
         check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         check->setCheckState(non_deductible.contains(n) ? Qt::Checked : Qt::Unchecked);
         table_->setItem(row, kCodeNonDeductible, check);
-    }
+    });
 }
 
 void SruCodesDialog::Save() {

@@ -1,14 +1,11 @@
 #include "dialogs/vat_codes_dialog.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
+#include "dialogs/account_code_table.h"
 #include "shell/main_window.h"
 #include "text/cp1252.h"
-#include "widgets/dialog_fields.h"
 #include "widgets/fit_captions.h"
 #include "widgets/qt_services.h"
 
@@ -32,29 +29,14 @@ VatCodesDialog::VatCodesDialog(MainWindow& window, VatCodes codes)
     setWindowTitle(QString::fromUtf8(kTitle));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    table_ = new QTableWidget(0, 3, this);
-    table_->setObjectName("tblMomskoder");
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Konto"), QStringLiteral("Namn"), QStringLiteral("Ruta")});
-    table_->verticalHeader()->setVisible(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setMinimumSize(360, 400);
+    AccountCodeParts parts = LayOutAccountCodeDialog(
+        this, "tblMomskoder",
+        {QStringLiteral("Konto"), QStringLiteral("Namn"), QStringLiteral("Ruta")}, {360, 400},
+        "Standardkoder");
+    table_ = parts.table;
 
-    QPushButton* ok = MakeLayoutButton(this, "cmdOK", "OK");
-    QPushButton* defaults = MakeLayoutButton(this, "cmdStandard", "Standardkoder");
-    QPushButton* cancel = MakeLayoutButton(this, "cmdAvbryt", "Avbryt");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table_);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] { Save(); });
-    connect(defaults, &QPushButton::clicked, this, [this] { Fill({}); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(parts.ok, &QPushButton::clicked, this, [this] { Save(); });
+    connect(parts.defaults, &QPushButton::clicked, this, [this] { Fill({}); });
     Fill(loaded_);
     FixFormSize(this);
 }
@@ -64,15 +46,9 @@ void VatCodesDialog::Fill(const VatCodes& codes) {
     table_->setRowCount(0);
     if (!ledger) return;
     const bool bas = !ledger->IsEuBas();
-    for (int n = kFirstAccount; n <= kLastAccount; ++n) {
-        const AccountRecord& account = ledger->accounts.at(n);
-        if (!account.InUse()) continue;
-        int row = table_->rowCount();
-        table_->insertRow(row);
-        table_->setItem(row, kAccount, MakeFixedItem(QString::number(n)));
-        table_->setItem(row, kName, MakeFixedItem(QStringFromCp1252(TrimRight(account.name))));
+    AddAccountRows(table_, ledger->accounts, [&](int row, int n) {
         table_->setItem(row, kBox, new QTableWidgetItem(BoxText(VatBoxOf(codes, n, bas))));
-    }
+    });
 }
 
 void VatCodesDialog::Save() {

@@ -262,6 +262,17 @@ class VatReturnDialogTest : public QObject {
         Rig::Click(d, "cmdStandard");
         Rig::Click(d, "cmdOK");
         QVERIFY(!std::filesystem::exists(VatCodesPath(r.path)));
+        QTRY_VERIFY(!r.window->findChild<VatCodesDialog*>("FormMomskoder"));
+
+        // Avbryt closes it with nothing saved.
+        r.window->action("mnu_momskoder")->trigger();
+        d = r.window->findChild<VatCodesDialog*>("FormMomskoder");
+        QVERIFY(d);
+        table = Rig::In<QTableWidget>(d, "tblMomskoder");
+        table->item(row_of(3911), 2)->setText("8");
+        Rig::Click(d, "cmdAvbryt");
+        QTRY_VERIFY(!r.window->findChild<VatCodesDialog*>("FormMomskoder"));
+        QVERIFY(!std::filesystem::exists(VatCodesPath(r.path)));
     }
 
     void unreadableCodesAreReportedBeforeTheDefaultsShow() {
