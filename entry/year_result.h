@@ -15,7 +15,6 @@
 namespace mivra {
 
 inline constexpr int kYearResultAccount = 8999;
-inline constexpr int kFirstResultAccount = 3000;
 inline constexpr int kFirstEquityAccount = 2000;
 inline constexpr int kLastEquityAccount = 2099;
 // Windows-1252; the account name field holds 13 characters.

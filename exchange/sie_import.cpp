@@ -856,12 +856,12 @@ Outcome<SieImportPlan> PlanSieImport(const SieFile& file, const SieImportOptions
         std::vector<std::string> differ;
         std::map<int, std::int64_t> stated;
         for (const auto& [n, b] : file.closing)
-            if (n <= 2999) stated[n] = b.ore;
+            if (n < kFirstResultAccount) stated[n] = b.ore;
         for (const auto& [n, b] : file.result)
-            if (n >= 3000) stated[n] = b.ore;
+            if (n >= kFirstResultAccount) stated[n] = b.ore;
         std::map<int, std::int64_t> all;
         for (const auto& [n, value] : ore) {
-            if (n <= 2999 ? has_closing : has_result) all[n] = value;
+            if (n < kFirstResultAccount ? has_closing : has_result) all[n] = value;
         }
         for (const auto& [n, value] : stated) all.try_emplace(n, 0);
         for (const auto& [n, computed] : all) {

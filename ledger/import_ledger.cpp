@@ -67,7 +67,7 @@ LedgerProperties WithFollowingFiscalYear(LedgerProperties properties,
 
 double CarryOverDifference(const AccountTable& source) {
     double sum = 0;
-    for (int n = kFirstAccount; n < 3000; ++n)
+    for (int n = kFirstAccount; n < kFirstResultAccount; ++n)
         sum += ImportedAccount(n, source.at(n)).opening_balance;
     return sum;
 }
@@ -90,7 +90,7 @@ AccountRecord ImportedAccount(int number, const AccountRecord& source) {
     // Every named account comes along, at zero when it closed at zero: a
     // VAT account emptied by the last settlement is needed again next year.
     out.name = source.name;
-    if (number < 3000 && std::fabs(source.balance) >= kAmountTolerance) {
+    if (number < kFirstResultAccount && std::fabs(source.balance) >= kAmountTolerance) {
         out.opening_balance = source.balance;
         out.balance = source.balance;
     }

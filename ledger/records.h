@@ -25,6 +25,9 @@ constexpr std::int64_t RecordOffset(std::int64_t view, std::int64_t record) {
 
 inline constexpr int kFirstAccount = 1000;
 inline constexpr int kLastAccount = 9999;
+// 3000-9999 make the year's result; the accounts below are the balance
+// sheet, the only ones whose balances carry over to the next year.
+inline constexpr int kFirstResultAccount = 3000;
 inline constexpr int kSettingsSlot = 10000;
 inline constexpr int kSlotCount = kSettingsSlot - kFirstAccount + 1;
 

@@ -20,8 +20,6 @@ constexpr int kResultCaptionColumn = 12;
 constexpr int kOpeningColumn = 38;
 constexpr int kBalanceColumn = 57;
 
-constexpr int kFirstResultAccount = 3000;
-
 constexpr const char* kColumnHeads =
     "                                        ING.BALANS         UTG.BALANS";
 

@@ -14,7 +14,6 @@ namespace mivra {
 namespace {
 
 constexpr int kTextColumn = 2;
-constexpr int kFirstIncomeAccount = 3000;
 
 // Trial balance: opening balance under "INGÅENDE SALDO", closing balance
 // under "UTGÅENDE SALDO", both ending in column 69 and 47.
@@ -98,7 +97,7 @@ std::string TrialBalanceReport(const Ledger& ledger) {
         w.At(kTextColumn, std::to_string(n))
             .Put(" ")
             .Put(PadField(account.name, kAccountNameWidth));
-        if (n < kFirstIncomeAccount)
+        if (n < kFirstResultAccount)
             w.At(kOpeningColumn, BalanceText(account.opening_balance).view());
         w.At(kBalanceColumn, BalanceText(account.balance).view()).EndLine();
     }

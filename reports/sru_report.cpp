@@ -24,7 +24,6 @@ constexpr int kOpeningColumn = 35;
 constexpr int kBalanceColumn = 57;
 constexpr std::size_t kBalanceWidth = 13;
 
-constexpr int kFirstResultAccount = 3000;
 constexpr const char* kFurtherLineOfCode = "   ";
 
 std::string BalanceText(double value) {
