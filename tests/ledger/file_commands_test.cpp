@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "ledger/history.h"
 #include "ledger/open_ledger.h"
 #include "ledger/save_ledger.h"
 #include "shell/settings.h"
@@ -189,6 +190,22 @@ class FileCommandsTest : public QObject {
         Trigger(h, "mnu_spara_kopia_som");
         QVERIFY(fs::exists(long_copy));
         QCOMPARE(ProposedCopyPath(h.window->ledger()->last_copy_path), copy);
+        QVERIFY(!h.terminator.ended);
+    }
+
+    void aCopyOntoFilesAnotherLedgerLeftSaysWhereTheyWent() {
+        test::WindowHarness h;
+        QVERIFY(h.Open(LedgerWithVouchers(2)));
+        const std::string copy = h.dir.File("Kopia.bok");
+        test::WriteAll(HistoryPath(copy), "en annan boks historik\n");
+        h.ui.ChooseNext(copy);
+        Trigger(h, "mnu_spara_kopia_som");
+        QCOMPARE(h.ui.shown.size(), size_t{1});
+        QCOMPARE(h.ui.shown[0].title, std::string("Meddelande"));
+        QVERIFY(h.ui.shown[0].text.starts_with(
+            "Det fanns filer kvar från en tidigare bokföringsbok med samma namn (Kopia.logg)."));
+        QVERIFY(fs::exists(copy));
+        QVERIFY(test::ReadAll(HistoryPath(copy)).find("kopia av") != std::string::npos);
         QVERIFY(!h.terminator.ended);
     }
 
