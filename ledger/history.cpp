@@ -338,6 +338,8 @@ HistoryVouchers VouchersInHistory(const std::vector<HistoryLineFields>& lines) {
 
 std::vector<int> VouchersWithoutHistory(const HistoryVouchers& known, int voucher_count) {
     std::vector<int> missing;
+    // A history may claim any count before it began, up to the largest int.
+    if (known.began_after >= voucher_count) return missing;
     for (int n = known.began_after + 1; n <= voucher_count; ++n) {
         bool seen = static_cast<std::size_t>(n) < known.posted.size() &&
                     known.posted[static_cast<std::size_t>(n)];

@@ -195,6 +195,13 @@ TEST_F(History, AVoucherWithoutItsLineIsFound) {
         "t\ts\tbokförd\tverifikationerna 5-6 (SIE)\n"
         "t\ts\tkorrigering\tverifikation 8 korrigerar verifikation 3\n");
     EXPECT_EQ(VouchersWithoutHistory(VouchersInHistory(lines), 9), (std::vector<int>{4, 7, 9}));
+
+    // An edited history may claim more vouchers before it than any ledger
+    // holds, up to the largest number there is; none is then without a line.
+    auto claimed = ParseHistory(
+        "t\ts\thistorik\tbehandlingshistoriken börjar; verifikationerna 1-2147483647 "
+        "bokfördes innan den fanns\n");
+    EXPECT_EQ(VouchersWithoutHistory(VouchersInHistory(claimed), 9), std::vector<int>{});
 }
 
 TEST(HistoryTime, TheOffsetFromUtcFollowsSummerTime) {
