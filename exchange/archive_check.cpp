@@ -33,9 +33,12 @@ std::optional<std::string> ReadEntry(const ZipLibrary& lib, zip_t* zip, zip_uint
     if (!f) return std::nullopt;
     std::string bytes(st.size, '\0');
     zip_int64_t read = st.size == 0 ? 0 : lib.fread(f, bytes.data(), st.size);
-    // Closing checks the entry's CRC: a damaged entry is not read as whole.
+    // libzip checks the entry's CRC only when a read meets its end, so one
+    // more byte is asked for: a damaged entry fails there (and on closing).
+    char past = 0;
+    const bool at_end = read >= 0 && lib.fread(f, &past, 1) == 0;
     const bool crc_ok = lib.fclose(f) == 0;
-    if (read < 0 || static_cast<zip_uint64_t>(read) != st.size || !crc_ok) return std::nullopt;
+    if (!at_end || !crc_ok || static_cast<zip_uint64_t>(read) != st.size) return std::nullopt;
     return bytes;
 }
 

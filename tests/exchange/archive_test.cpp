@@ -52,13 +52,16 @@ zip_uint16_t Method(const std::string& path, const std::string& name) {
     return st.comp_method;
 }
 
-void WriteZip(const std::string& path, const Entries& entries) {
+// `stored`: an entry written uncompressed, so its bytes can be damaged in place.
+void WriteZip(const std::string& path, const Entries& entries, const std::string& stored = {}) {
     fs::remove(path);
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE, &error);
     for (const auto& [name, bytes] : entries) {
         zip_source_t* s = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
-        zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        zip_int64_t index = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (name == stored)
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     zip_close(z);
 }
@@ -245,6 +248,26 @@ TEST_F(YearArchive, CheckFindsEveryChange) {
 
     test::WriteAll(archive, "inget zip-arkiv");
     EXPECT_FALSE(CheckYearArchive(archive).ok());
+}
+
+TEST_F(YearArchive, ADamagedManifestIsNotTrusted) {
+    ASSERT_TRUE(WriteYearArchive(*ledger, Request()).ok());
+    const Entries entries = ReadZip(archive);
+    WriteZip(archive, entries, kManifestName);
+    // Its last line end turned into a CR: the manifest reads as before, and
+    // only the entry's CRC shows that the archive is damaged.
+    std::string bytes = test::ReadAll(archive);
+    const std::string& manifest = entries.at(kManifestName);
+    const auto at = bytes.find(manifest);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + manifest.size() - 1] = '\r';
+    test::WriteAll(archive, bytes);
+
+    auto checked = CheckYearArchive(archive);
+    ASSERT_TRUE(checked.ok());
+    EXPECT_EQ(checked->problems,
+              std::vector<std::string>{"MANIFEST.txt saknas eller kan inte l\xC3\xA4sas, s\xC3\xA5 "
+                                       "inga filer kan kontrolleras mot den."});
 }
 
 TEST(Manifest, ReadsWhatItWritesAndNamesBadLines) {
