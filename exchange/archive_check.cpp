@@ -24,24 +24,6 @@ struct ZipCloser {
     void operator()(zip_t* z) const { lib->discard(z); }
 };
 
-// The bytes of one entry; nothing when it cannot be read whole.
-std::optional<std::string> ReadEntry(const ZipLibrary& lib, zip_t* zip, zip_uint64_t index) {
-    zip_stat_t st;
-    lib.stat_init(&st);
-    if (lib.stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    zip_file_t* f = lib.fopen_index(zip, index, 0);
-    if (!f) return std::nullopt;
-    std::string bytes(st.size, '\0');
-    zip_int64_t read = st.size == 0 ? 0 : lib.fread(f, bytes.data(), st.size);
-    // libzip checks the entry's CRC only when a read meets its end, so one
-    // more byte is asked for: a damaged entry fails there (and on closing).
-    char past = 0;
-    const bool at_end = read >= 0 && lib.fread(f, &past, 1) == 0;
-    const bool crc_ok = lib.fclose(f) == 0;
-    if (!at_end || !crc_ok || static_cast<zip_uint64_t>(read) != st.size) return std::nullopt;
-    return bytes;
-}
-
 std::string Kronor(std::int64_t ore) {
     std::string sign = ore < 0 ? "-" : "";
     std::uint64_t v = static_cast<std::uint64_t>(ore < 0 ? -ore : ore);
@@ -72,7 +54,7 @@ class ArchiveReader {
         if (auto it = cache_.find(name); it != cache_.end()) return &it->second;
         auto at = names_.find(name);
         if (at == names_.end()) return nullptr;
-        auto bytes = ReadEntry(lib_, zip_, at->second);
+        auto bytes = ReadZipEntry(lib_, zip_, at->second);
         if (!bytes) return nullptr;
         return &cache_.emplace(name, std::move(*bytes)).first->second;
     }

@@ -20,18 +20,17 @@ struct ZipCloser {
     void operator()(zip_t* z) const { lib->discard(z); }
 };
 
-// One part of the workbook; nothing when it is missing or cannot be read.
-std::optional<std::string> Part(const ZipLibrary& lib, zip_t* z, const std::string& name) {
-    zip_stat_t st;
-    lib.stat_init(&st);
-    if (lib.stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    zip_file_t* f = lib.fopen(z, name.c_str(), 0);
-    if (!f) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(st.size), '\0');
-    zip_int64_t read = lib.fread(f, bytes.data(), st.size);
-    lib.fclose(f);
-    if (read < 0 || static_cast<zip_uint64_t>(read) != st.size) return std::nullopt;
-    return bytes;
+enum class PartRead { Missing, Damaged, Read };
+
+// One part of the workbook into `bytes`; Damaged when it is there but cannot
+// be read whole, its CRC included, so a damaged sheet never gives amounts.
+PartRead Part(const ZipLibrary& lib, zip_t* z, const std::string& name, std::string& bytes) {
+    const zip_int64_t index = lib.name_locate(z, name.c_str(), 0);
+    if (index < 0) return PartRead::Missing;
+    auto read = ReadZipEntry(lib, z, static_cast<zip_uint64_t>(index));
+    if (!read) return PartRead::Damaged;
+    bytes = std::move(*read);
+    return PartRead::Read;
 }
 
 std::string_view Local(const pugi::xml_node& n) {
@@ -122,15 +121,18 @@ Outcome<BankStatement> ReadXlsxStatement(std::string_view bytes) {
     lib->error_fini(&error);
 
     // The first sheet of the workbook, through its relationship.
-    auto workbook = Part(*lib, zip.get(), "xl/workbook.xml");
-    auto rels = Part(*lib, zip.get(), "xl/_rels/workbook.xml.rels");
-    if (!workbook || !rels) {
+    std::string workbook, rels;
+    const PartRead book_read = Part(*lib, zip.get(), "xl/workbook.xml", workbook);
+    const PartRead rels_read = Part(*lib, zip.get(), "xl/_rels/workbook.xml.rels", rels);
+    if (book_read == PartRead::Damaged || rels_read == PartRead::Damaged)
+        return damaged("arbetsboken kan inte läsas");
+    if (book_read == PartRead::Missing || rels_read == PartRead::Missing) {
         return BankRefusal("Filen är ett zip-arkiv men ingen Excel-arbetsbok. " +
                            std::string(kBankFormatsText));
     }
     pugi::xml_document book, links;
-    if (!book.load_buffer(workbook->data(), workbook->size()) ||
-        !links.load_buffer(rels->data(), rels->size()))
+    if (!book.load_buffer(workbook.data(), workbook.size()) ||
+        !links.load_buffer(rels.data(), rels.size()))
         return damaged("arbetsboken är ingen korrekt XML");
     pugi::xml_node sheet = Child(Child(book.document_element(), "sheets"), "sheet");
     std::string id = sheet.attribute("r:id").value();
@@ -140,20 +142,30 @@ Outcome<BankStatement> ReadXlsxStatement(std::string_view bytes) {
     }
     if (target.empty()) return damaged("arbetsboken har inget kalkylblad");
     target = target.starts_with("/") ? target.substr(1) : "xl/" + target;
-    auto sheet_xml = Part(*lib, zip.get(), target);
-    if (!sheet_xml) return damaged("kalkylbladet saknas");
+    std::string sheet_xml;
+    switch (Part(*lib, zip.get(), target, sheet_xml)) {
+        case PartRead::Missing:
+            return damaged("kalkylbladet saknas");
+        case PartRead::Damaged:
+            return damaged("kalkylbladet kan inte läsas");
+        case PartRead::Read:
+            break;
+    }
 
     std::vector<std::string> shared;
-    if (auto strings = Part(*lib, zip.get(), "xl/sharedStrings.xml")) {
+    std::string strings;
+    const PartRead strings_read = Part(*lib, zip.get(), "xl/sharedStrings.xml", strings);
+    if (strings_read == PartRead::Damaged) return damaged("texterna kan inte läsas");
+    if (strings_read == PartRead::Read) {
         pugi::xml_document doc;
-        if (!doc.load_buffer(strings->data(), strings->size()))
+        if (!doc.load_buffer(strings.data(), strings.size()))
             return damaged("texterna är ingen korrekt XML");
         for (auto si = doc.document_element().first_child(); si; si = si.next_sibling()) {
             if (Local(si) == "si") shared.push_back(Cp1252FromUtf8Lossy(TextOf(si)));
         }
     }
     pugi::xml_document doc;
-    if (!doc.load_buffer(sheet_xml->data(), sheet_xml->size()))
+    if (!doc.load_buffer(sheet_xml.data(), sheet_xml.size()))
         return damaged("kalkylbladet är ingen korrekt XML");
 
     std::vector<std::vector<Cell>> cells;

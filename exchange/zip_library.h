@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <optional>
+#include <string>
+
 namespace mivra {
 
 // libzip's functions, loaded the first time a zip file is handled. Linked
@@ -18,6 +21,7 @@ struct ZipLibrary {
     decltype(&::zip_error_fini) error_fini;
     decltype(&::zip_get_num_entries) get_num_entries;
     decltype(&::zip_get_name) get_name;
+    decltype(&::zip_name_locate) name_locate;
     decltype(&::zip_stat_init) stat_init;
     decltype(&::zip_stat) stat;
     decltype(&::zip_stat_index) stat_index;
@@ -35,6 +39,11 @@ struct ZipLibrary {
 // The table, or null when libzip cannot be loaded (the package is missing or
 // too old); loaded once, from any thread.
 const ZipLibrary* LoadZipLibrary();
+
+// The bytes of entry `index`, read to their end: libzip checks an entry's CRC
+// only when a read meets its end, so a damaged entry whose bytes still read
+// gives nothing here instead of wrong contents.
+std::optional<std::string> ReadZipEntry(const ZipLibrary& lib, zip_t* zip, zip_uint64_t index);
 
 // What the user is told when LoadZipLibrary gives null (UTF-8).
 inline constexpr const char* kZipLibraryMissing =

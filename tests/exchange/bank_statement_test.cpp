@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <tuple>
+
 #include "support/temp_dir.h"
 
 #include "exchange/bank_csv.h"
@@ -325,7 +327,9 @@ TEST(BankStatement, DamagedFilesAreRefusedWithTheirLine) {
 
 // An Excel workbook as SEB hands it out: a title above the table, dates and
 // amounts as numbers, texts shared, and one row typed by hand as text.
-std::string Workbook(const std::vector<std::pair<const char*, std::string>>& parts) {
+// `stored`: the parts uncompressed, so a test can damage their bytes in place.
+std::string Workbook(const std::vector<std::pair<const char*, std::string>>& parts,
+                     bool stored = false) {
     test::TempDir dir;
     const std::string path = dir.File("kontoutdrag.xlsx");
     int error = 0;
@@ -333,7 +337,12 @@ std::string Workbook(const std::vector<std::pair<const char*, std::string>>& par
     EXPECT_NE(z, nullptr);
     for (const auto& [name, text] : parts) {
         zip_source_t* source = zip_source_buffer(z, text.data(), text.size(), 0);
-        EXPECT_GE(zip_file_add(z, name, source, ZIP_FL_ENC_UTF_8), 0);
+        const zip_int64_t index = zip_file_add(z, name, source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0);
+        if (stored) {
+            EXPECT_EQ(
+                zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+        }
     }
     EXPECT_EQ(zip_close(z), 0);
     return test::ReadAll(path);
@@ -391,6 +400,18 @@ TEST(BankStatement, ExcelWorkbook) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.failure().message.text,
               "Excel-filen är skadad: kalkylbladet är ingen korrekt XML. Ingenting har lästs in.");
+    // A damaged part whose bytes still read as XML is refused, never read
+    // with other amounts: the sheet, and the shared texts.
+    for (auto [from, to, what] : {std::tuple{"-1250.5", "-1250.6", "kalkylbladet"},
+                                  std::tuple{"Hyresvärden", "Hyresvärdar", "texterna"}}) {
+        std::string zip = Workbook(SebParts(kSheet), true);
+        ASSERT_NE(zip.find(from), std::string::npos);
+        zip.replace(zip.find(from), std::string_view(from).size(), to);
+        auto damaged = ReadBankStatement(zip, std::nullopt);
+        ASSERT_FALSE(damaged) << what;
+        EXPECT_EQ(damaged.failure().message.text, "Excel-filen är skadad: " + std::string(what) +
+                                                      " kan inte läsas. Ingenting har lästs in.");
+    }
     auto no_book = ReadBankStatement(Workbook({{"word/document.xml", "<w/>"}}), std::nullopt);
     ASSERT_FALSE(no_book);
     EXPECT_TRUE(
