@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/file_layer.h"
@@ -29,6 +33,61 @@ QString UnusedPdfPath(const QString& folder, const QString& name) {
     return path;
 }
 
+// The PDF engine writes every glyph, a blank too, as an instruction of its own,
+// the reports are half blanks, and laying out each line anew costs as much
+// again. A line whose characters all take the font's one advance is drawn as
+// its glyphs without the blanks, each at the column where drawing the whole
+// line puts it. A character that the font lacks comes from another font whose
+// advance may differ, a tab jumps to a tab stop and the layout leaves out a
+// soft hyphen, so a line with any character whose laid-out advance is not the
+// font's one is drawn whole.
+class ColumnGlyphs {
+  public:
+    ColumnGlyphs(const QFont& font, const QFontMetricsF& metrics)
+        : font_(QRawFont::fromFont(font)),
+          metrics_(metrics),
+          advance_(metrics.horizontalAdvance(QLatin1Char(' '))) {}
+
+    // The line's glyphs without its blanks; nothing where it is drawn whole.
+    std::optional<QGlyphRun> Run(const QString& line, qreal baseline) {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == u' ') continue;
+            const quint32 glyph = Glyph(line[i]);
+            if (glyph == kNoGlyph) return std::nullopt;
+            glyphs << glyph;
+            positions << QPointF(static_cast<qreal>(i) * advance_, baseline);
+        }
+        QGlyphRun run;
+        run.setRawFont(font_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        return run;
+    }
+
+  private:
+    static constexpr quint32 kNotLooked = 0xFFFFFFFF;
+    static constexpr quint32 kNoGlyph = 0xFFFFFFFE;
+
+    quint32 Glyph(QChar c) {
+        quint32& glyph = glyphs_[c.unicode()];
+        if (glyph == kNotLooked) {
+            const QList<quint32> found = font_.glyphIndexesForString(QString(c));
+            const bool fits = c != u'\t' && metrics_.inFont(c) &&
+                              metrics_.horizontalAdvance(QString(c)) == advance_ &&
+                              found.size() == 1 && found.front() != 0;
+            glyph = fits ? found.front() : kNoGlyph;
+        }
+        return glyph;
+    }
+
+    QRawFont font_;
+    const QFontMetricsF& metrics_;
+    qreal advance_;
+    std::vector<quint32> glyphs_ = std::vector<quint32>(0x10000, kNotLooked);
+};
+
 }  // namespace
 
 bool PaintPages(QPrinter& printer, const QList<QStringList>& pages) {
@@ -43,6 +102,7 @@ bool PaintPages(QPrinter& printer, const QList<QStringList>& pages) {
     // own line spacing the lines move closer so each page keeps its lines.
     const qreal height = printer.pageRect(QPrinter::DevicePixel).height();
     const qreal pitch = std::min(metrics.lineSpacing(), height / static_cast<qreal>(most));
+    ColumnGlyphs columns(painter.font(), metrics);
     for (qsizetype p = 0; p < pages.size(); ++p) {
         if (p > 0 && !printer.newPage()) {
             painter.end();
@@ -51,8 +111,12 @@ bool PaintPages(QPrinter& printer, const QList<QStringList>& pages) {
         const QStringList& lines = pages[p];
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines[i].isEmpty()) continue;
-            painter.drawText(QPointF(0, static_cast<qreal>(i) * pitch + metrics.ascent()),
-                             lines[i]);
+            const qreal baseline = static_cast<qreal>(i) * pitch + metrics.ascent();
+            if (const std::optional<QGlyphRun> run = columns.Run(lines[i], baseline)) {
+                if (!run->isEmpty()) painter.drawGlyphRun(QPointF(0, 0), *run);
+            } else {
+                painter.drawText(QPointF(0, baseline), lines[i]);
+            }
         }
     }
     return painter.end();
