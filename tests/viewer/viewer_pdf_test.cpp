@@ -114,6 +114,25 @@ class ViewerPdfTest : public QObject {
         QCOMPARE(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files).size(), 2);
     }
 
+    // Blanks are left out of the drawing: a page that holds only blank lines
+    // after a page break at the first page's last line is still a page, and
+    // lines drawn whole (a tab, a soft hyphen, a control character) keep their
+    // words beside lines drawn without their blanks.
+    void pagesOfBlankLinesAndLinesDrawnWholeStay() {
+        std::string text;
+        for (int i = 1; i <= 60; ++i) text += "Rad " + std::to_string(i) + "     1,00+\r\n";
+        text += "Flik\tmitt \xAD bindestreck \x01 styrtecken\r\n";
+        text += "Summa \xE5\xE4\xF6     60,00+\r\n";
+        text += "Sist";  // 63 lines: the four blank lines end on a page of their own
+        TempDir dir;
+        WriteAll(dir.File("Rader.txt"), text);
+        std::ostringstream err;
+        QCOMPARE(RunPdfCommand({dir.File("Rader.txt"), dir.File("Rader.pdf")}, err), 0);
+        QCOMPARE(PdfPages(QString::fromStdString(dir.File("Rader.pdf"))), 2);
+        QVERIFY(PdfText(QString::fromStdString(dir.File("Rader.pdf")), 1).contains(u"Flik"));
+        QVERIFY(PdfText(QString::fromStdString(dir.File("Rader.pdf")), 1).contains(u"Summa åäö"));
+    }
+
     void theCommandLineRefusesWithSwedishMessagesAndExitCodes() {
         TempDir dir;
         WriteAll(dir.File("Saldo.txt"), "Saldo\r\n");
