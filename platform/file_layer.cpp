@@ -258,13 +258,7 @@ bool EnsureFolder(const std::string& path) {
     if (!std::filesystem::create_directory(path, ec) || ec) return false;
     // The folder's name lives in its parent; without this a power cut could
     // take the folder, and every file in it, away again.
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (parent.empty()) parent = ".";
-    int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
+    SyncFolderOf(path);
     return std::filesystem::is_directory(path, ec);
 }
 
