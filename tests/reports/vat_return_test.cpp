@@ -315,6 +315,23 @@ TEST_F(VatSettlement, MovesThePeriodsVatOntoTheSettlementAccount) {
 
 // A voucher posted into a period already settled: settling the period again
 // books only what the first settlement left, never the whole period twice.
+
+// A sale of 100,00 with 25 % VAT into the bank, or with `taken_back` its credit note.
+VoucherInput Sale(const char* date, const char* text, bool taken_back) {
+    const char* in = taken_back ? "-" : "+";
+    const char* out = taken_back ? "+" : "-";
+    VoucherInput v;
+    v.date = date;
+    v.text = text;
+    v.accounts[0] = "1930 BANK";
+    v.amounts[0] = std::string("125,00") + in;
+    v.accounts[1] = "3010 F\xD6RS\xC4LJNING";
+    v.amounts[1] = std::string("100,00") + out;
+    v.accounts[2] = "2610 UTG MOMS 25";
+    v.amounts[2] = std::string("25,00") + out;
+    return v;
+}
+
 TEST_F(VatSettlement, ASecondSettlementOfAPeriodBooksOnlyWhatIsLeft) {
     auto first = SettlementVoucher(ledger, Compute(ledger));
     ASSERT_TRUE(first.ok());
@@ -326,16 +343,7 @@ TEST_F(VatSettlement, ASecondSettlementOfAPeriodBooksOnlyWhatIsLeft) {
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.failure().message.text, "Det finns ingen moms att avräkna för perioden.");
 
-    VoucherInput late;
-    late.date = "150320";
-    late.text = "SEN FAKTURA";
-    late.accounts[0] = "1930 BANK";
-    late.amounts[0] = "125,00+";
-    late.accounts[1] = "3010 F\xD6RS\xC4LJNING";
-    late.amounts[1] = "100,00-";
-    late.accounts[2] = "2610 UTG MOMS 25";
-    late.amounts[2] = "25,00-";
-    ASSERT_TRUE(PostVoucher(ledger, late, PostedBy::Window).ok());
+    ASSERT_TRUE(PostVoucher(ledger, Sale("150320", "SEN FAKTURA", false), PostedBy::Window).ok());
 
     VatReturn after = Compute(ledger, kFirstQuarter, {}, settled);
     auto second = SettlementVoucher(ledger, after);
@@ -352,16 +360,7 @@ TEST_F(VatSettlement, ASecondSettlementOfAPeriodBooksOnlyWhatIsLeft) {
     auto april_settled =
         PostVoucher(ledger, *SettlementVoucher(ledger, Compute(ledger, april)), PostedBy::Window);
     ASSERT_TRUE(april_settled.ok());
-    VoucherInput back;
-    back.date = "150410";
-    back.text = "KREDITFAKTURA";
-    back.accounts[0] = "1930 BANK";
-    back.amounts[0] = "125,00-";
-    back.accounts[1] = "3010 F\xD6RS\xC4LJNING";
-    back.amounts[1] = "100,00+";
-    back.accounts[2] = "2610 UTG MOMS 25";
-    back.amounts[2] = "25,00+";
-    ASSERT_TRUE(PostVoucher(ledger, back, PostedBy::Window).ok());
+    ASSERT_TRUE(PostVoucher(ledger, Sale("150410", "KREDITFAKTURA", true), PostedBy::Window).ok());
     auto undo = SettlementVoucher(ledger, Compute(ledger, april, {}, {april_settled->voucher_no}));
     ASSERT_TRUE(undo.ok()) << undo.failure().message.text;
     EXPECT_EQ(undo->accounts[0], "2610 UTG MOMS 25");
